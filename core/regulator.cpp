@@ -8,9 +8,15 @@ namespace {
 
 using Int32Limits = std::numeric_limits<std::int32_t>;
 
-[[noreturn]] void invalidOperation() { throw ArithmeticFault("Invalid floating point operation"); }
-[[noreturn]] void divisionByZero() { throw ArithmeticFault("Division by zero"); }
-[[noreturn]] void overflow() { throw ArithmeticFault("Arithmetic overflow"); }
+[[noreturn]] void invalidOperation() {
+    throw ArithmeticFault("Invalid floating point operation");
+}
+[[noreturn]] void divisionByZero() {
+    throw ArithmeticFault("Division by zero");
+}
+[[noreturn]] void overflow() {
+    throw ArithmeticFault("Arithmetic overflow");
+}
 
 // Every float result of the in-band step is stored before the next line uses
 // it; from finite operands a non-finite result can only be an overflow.

@@ -20,16 +20,16 @@ namespace regulation {
 inline constexpr std::uint16_t TravelSteps = 500;
 
 struct TRegulatorState {
-    std::int8_t Direction = 0;   // +1 heating, -1 drying; multiplies in-band increments
-    std::int32_t OutLevel = 0;   // steps demanded, not yet issued; > 0 open, < 0 close
-    std::int32_t PrevDelta = 0;  // error of the latest regulation cycle, in tenths
-    double ADLevel = 0.0;        // fraction of a step carried to the next period, in steps
-    double DLevel = 0.0;         // increment of the latest in-band cycle, in steps
-    bool ForceOpen = false;      // error above the band: drive open without pause
-    bool ForceClose = false;     // error below the negative band: drive closed without pause
-    std::uint16_t Position = 0;  // simulated valve position, 0..TravelSteps steps
-    bool Opening = false;        // OPEN output active in the current tick
-    bool Closing = false;        // CLOSE output active in the current tick
+    std::int8_t Direction = 0;  // +1 heating, -1 drying; multiplies in-band increments
+    std::int32_t OutLevel = 0;  // steps demanded, not yet issued; > 0 open, < 0 close
+    std::int32_t PrevDelta = 0; // error of the latest regulation cycle, in tenths
+    double ADLevel = 0.0;       // fraction of a step carried to the next period, in steps
+    double DLevel = 0.0;        // increment of the latest in-band cycle, in steps
+    bool ForceOpen = false;     // error above the band: drive open without pause
+    bool ForceClose = false;    // error below the negative band: drive closed without pause
+    std::uint16_t Position = 0; // simulated valve position, 0..TravelSteps steps
+    bool Opening = false;       // OPEN output active in the current tick
+    bool Closing = false;       // CLOSE output active in the current tick
 };
 
 // An arithmetic fault of a cycle (invalid operation, division by zero,

@@ -67,8 +67,8 @@ bool identical(const TRegulatorState& a, const TRegulatorState& b) {
     };
     return a.Direction == b.Direction && a.OutLevel == b.OutLevel && a.PrevDelta == b.PrevDelta &&
            bits(a.ADLevel) == bits(b.ADLevel) && bits(a.DLevel) == bits(b.DLevel) &&
-           a.ForceOpen == b.ForceOpen && a.ForceClose == b.ForceClose &&
-           a.Position == b.Position && a.Opening == b.Opening && a.Closing == b.Closing;
+           a.ForceOpen == b.ForceOpen && a.ForceClose == b.ForceClose && a.Position == b.Position &&
+           a.Opening == b.Opening && a.Closing == b.Closing;
 }
 
 } // namespace
@@ -93,15 +93,27 @@ TEST(RegulationCycle, FirstCycleShowsTheIncrement) {
         {"one degree up", +1, {31.0}, {"100", "1.0", "0.278", "100.278"}, false, false},
         {"one degree up, drying", -1, {31.0}, {"-100", "1.0", "-0.278", "-100.278"}, false, false},
         {"error at the band", +1, {35.0}, {"500", "5.0", "0.000", "501.389"}, false, false},
-        {"error at the negative band", +1, {25.0}, {"-500", "-5.0", "0.000", "-501.389"}, false,
+        {"error at the negative band",
+         +1,
+         {25.0},
+         {"-500", "-5.0", "0.000", "-501.389"},
+         false,
          false},
-        {"integral off", +1, {31.0, 30.0, 5.0, 0}, {"100", "1.0", "0.000", "100.000"}, false,
+        {"integral off",
+         +1,
+         {31.0, 30.0, 5.0, 0},
+         {"100", "1.0", "0.000", "100.000"},
+         false,
          false},
         {"above the band", +1, {35.1}, {"0", "5.1", "0.000", "0.000"}, true, false},
         {"above the band, drying", -1, {35.1}, {"0", "5.1", "0.000", "0.000"}, true, false},
         {"below the band", +1, {24.9}, {"0", "-5.1", "0.000", "0.000"}, false, true},
         {"below the band, drying", -1, {24.9}, {"0", "-5.1", "0.000", "0.000"}, false, true},
-        {"widest band", +1, {80.0, -20.0, 100.0, 1}, {"500", "100.0", "0.000", "1000.000"}, false,
+        {"widest band",
+         +1,
+         {80.0, -20.0, 100.0, 1},
+         {"500", "100.0", "0.000", "1000.000"},
+         false,
          false},
     };
     for (const Case& c : cases) {
