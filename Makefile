@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build test run clean format
+.PHONY: all deps build test run clean format sanitize fuzz
 
 all: build
 
@@ -27,3 +27,37 @@ format:
 
 clean:
 	rm -rf $(BUILD)
+
+# Sanitized builds, each in a directory of its own and built with clang: the
+# sanitizers and the fuzzer runtime come with clang-14 (scripts/install-deps).
+SANITIZE_BUILD ?= build-sanitize
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+SANITIZERS = -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all
+
+# Everything the default configuration builds, the window and its tests
+# included; the Qt libraries themselves are not instrumented, so leaks that
+# lie wholly inside system libraries are suppressed by tests/lsan.supp.
+sanitize: export ASAN_OPTIONS = detect_leaks=1:detect_stack_use_after_return=1
+sanitize: export LSAN_OPTIONS = suppressions=$(CURDIR)/tests/lsan.supp
+sanitize: export UBSAN_OPTIONS = print_stacktrace=1
+sanitize: deps
+	CC=clang-14 CXX=clang++-14 cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug \
+	    -DCMAKE_CXX_FLAGS="$(SANITIZERS) -fno-omit-frame-pointer -g -O1"
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
+
+# The whole build is instrumented for coverage (fuzzer-no-link), so that the
+# fuzzer sees into the core; only the fuzz target links libFuzzer itself. New
+# inputs go to a copy of the seeds in the build directory, findings to
+# $(FUZZ_BUILD)/findings/; a finding fails the target.
+fuzz: deps
+	CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link $(SANITIZERS) -fno-omit-frame-pointer" \
+	    -DREGULATION_FUZZ=ON -DREGULATION_TESTS=OFF -DREGULATION_UI=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target regulator_fuzz
+	mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/findings
+	cp fuzz/corpus/* $(FUZZ_BUILD)/corpus/
+	$(FUZZ_BUILD)/fuzz/regulator_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 \
+	    -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD)/findings/ \
+	    $(FUZZ_BUILD)/corpus $(wildcard fuzz/regressions)

@@ -1,0 +1,39 @@
+// A button that shows a colour swatch, used as a signal lamp. A click lets the
+// user pick another colour, which shows until the owner sets one again.
+#pragma once
+
+#include <QAbstractButton>
+#include <QColor>
+
+class TColorButton : public QAbstractButton {
+    Q_OBJECT
+    // An invalid colour is the default colour: the style's button colour.
+    Q_PROPERTY(QColor ButtonColor READ buttonColor WRITE setButtonColor NOTIFY ButtonColorChanged)
+    Q_PROPERTY(int ButtonColorSize READ buttonColorSize WRITE setButtonColorSize)
+    Q_PROPERTY(int BorderWidth READ borderWidth WRITE setBorderWidth)
+
+public:
+    explicit TColorButton(QWidget* parent = nullptr);
+
+    QColor buttonColor() const { return color_; }
+    void setButtonColor(const QColor& color);
+    int buttonColorSize() const { return colorSize_; }
+    void setButtonColorSize(int size);
+    int borderWidth() const { return borderWidth_; }
+    void setBorderWidth(int width);
+
+    QSize sizeHint() const override;
+
+signals:
+    void ButtonColorChanged(const QColor& color);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void chooseColor();
+
+    QColor color_;
+    int colorSize_ = 16; // swatch edge, device-independent pixels
+    int borderWidth_ = 0;
+};

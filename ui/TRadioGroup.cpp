@@ -1,0 +1,40 @@
+#include "ui/TRadioGroup.h"
+
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+TRadioGroup::TRadioGroup(QWidget* parent) : QGroupBox(parent), layout_(new QVBoxLayout(this)) {
+    // The items fill the group: equal lines, one item each.
+    layout_->setContentsMargins(6, 0, 6, 0);
+    layout_->setSpacing(0);
+    connect(&buttons_, &QButtonGroup::idClicked, this, &TRadioGroup::Click);
+}
+
+void TRadioGroup::setItems(const QStringList& items) {
+    const int index = itemIndex();
+    for (QAbstractButton* button : buttons_.buttons())
+        delete button;
+    items_ = items;
+    for (int i = 0; i < items_.size(); ++i) {
+        auto* button = new QRadioButton(items_[i], this);
+        button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+        buttons_.addButton(button, i);
+        layout_->addWidget(button);
+    }
+    setItemIndex(index);
+}
+
+int TRadioGroup::itemIndex() const {
+    return buttons_.checkedId();
+}
+
+void TRadioGroup::setItemIndex(int index) {
+    if (QAbstractButton* button = buttons_.button(index)) {
+        button->setChecked(true);
+    } else if (QAbstractButton* checked = buttons_.checkedButton()) {
+        // An exclusive group cannot uncheck its last button by itself.
+        buttons_.setExclusive(false);
+        checked->setChecked(false);
+        buttons_.setExclusive(true);
+    }
+}

@@ -1,0 +1,32 @@
+// A group of radio buttons, one per item and line, with the index of the
+// chosen item. Click is emitted when the user chooses an item.
+#pragma once
+
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QStringList>
+
+class QVBoxLayout;
+
+class TRadioGroup : public QGroupBox {
+    Q_OBJECT
+    Q_PROPERTY(QStringList Items READ items WRITE setItems)
+    // -1: no item chosen.
+    Q_PROPERTY(int ItemIndex READ itemIndex WRITE setItemIndex)
+
+public:
+    explicit TRadioGroup(QWidget* parent = nullptr);
+
+    QStringList items() const { return items_; }
+    void setItems(const QStringList& items);
+    int itemIndex() const;
+    void setItemIndex(int index);
+
+signals:
+    void Click();
+
+private:
+    QStringList items_;
+    QButtonGroup buttons_;
+    QVBoxLayout* layout_;
+};
