@@ -7,11 +7,13 @@ TRadioGroup::TRadioGroup(QWidget* parent) : QGroupBox(parent), layout_(new QVBox
     // The items fill the group: equal lines, one item each.
     layout_->setContentsMargins(6, 0, 6, 0);
     layout_->setSpacing(0);
-    connect(&buttons_, &QButtonGroup::idClicked, this, &TRadioGroup::Click);
+    connect(&buttons_, &QButtonGroup::idClicked, this, [this](int id) {
+        index_ = id;
+        emit Click();
+    });
 }
 
 void TRadioGroup::setItems(const QStringList& items) {
-    const int index = itemIndex();
     for (QAbstractButton* button : buttons_.buttons())
         delete button;
     items_ = items;
@@ -21,15 +23,22 @@ void TRadioGroup::setItems(const QStringList& items) {
         buttons_.addButton(button, i);
         layout_->addWidget(button);
     }
-    setItemIndex(index);
+    showIndex();
 }
 
 int TRadioGroup::itemIndex() const {
-    return buttons_.checkedId();
+    return buttons_.button(index_) ? index_ : -1;
 }
 
 void TRadioGroup::setItemIndex(int index) {
-    if (QAbstractButton* button = buttons_.button(index)) {
+    // Kept even before the items exist: a stored layout may set the index
+    // first and the (translatable) items after it.
+    index_ = index;
+    showIndex();
+}
+
+void TRadioGroup::showIndex() {
+    if (QAbstractButton* button = buttons_.button(index_)) {
         button->setChecked(true);
     } else if (QAbstractButton* checked = buttons_.checkedButton()) {
         // An exclusive group cannot uncheck its last button by itself.

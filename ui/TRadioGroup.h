@@ -26,7 +26,10 @@ signals:
     void Click();
 
 private:
+    void showIndex();
+
     QStringList items_;
+    int index_ = -1;
     QButtonGroup buttons_;
     QVBoxLayout* layout_;
 };

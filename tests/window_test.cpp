@@ -1,0 +1,330 @@
+// The window driven through its handlers and its widgets, without a display.
+#include "ui/Application.h"
+#include "ui/TColorButton.h"
+#include "ui/TRadioGroup.h"
+#include "ui/URegul.h"
+
+#include <QColorDialog>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QStyleOptionGroupBox>
+#include <QTest>
+#include <QTimer>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+const QColor Red(255, 0, 0);
+
+// A window whose timers are stopped, so that a test runs the handlers itself.
+struct Window {
+    TFRegulacija form;
+    Window() {
+        timer("TimerRefresh")->stop();
+        timer("TimerRegulacija")->stop();
+    }
+    template <class T> T* get(const char* name) {
+        T* widget = form.findChild<T*>(QLatin1String(name));
+        if (!widget)
+            qFatal("no %s", name);
+        return widget;
+    }
+    QTimer* timer(const char* name) { return get<QTimer>(name); }
+    QString text(const char* name) { return get<QLineEdit>(name)->text(); }
+    QStringList results() {
+        return {text("EOutLevel"), text("EDelta"), text("Ead_level"), text("Ed_level")};
+    }
+    QColor lamp(const char* name) { return get<TColorButton>(name)->buttonColor(); }
+    void chooseType(int item) {
+        auto* group = get<TRadioGroup>("RadioGroup1");
+        QTest::mouseClick(group->findChildren<QRadioButton*>().at(item), Qt::LeftButton);
+    }
+};
+
+QList<QWidget*> visibleTopLevels(const char* className) {
+    QList<QWidget*> found;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->isVisible() && widget->inherits(className))
+            found << widget;
+    return found;
+}
+
+} // namespace
+
+class WindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (qobject_cast<QDialog*>(widget))
+                widget->close();
+    }
+
+    void storedDefaults() {
+        Window w;
+        QCOMPARE(w.form.objectName(), QStringLiteral("FRegulacija"));
+        QCOMPARE(w.form.windowTitle(), QStringLiteral("Regulation"));
+        QVERIFY(!w.form.windowIcon().isNull());
+
+        const struct {
+            const char* name;
+            double min, max, value;
+        } floats[] = {{"SValue", -20, 120, 30}, {"CValue", -20, 120, 30}, {"Prop", 1, 100, 5}};
+        for (const auto& f : floats) {
+            auto* box = w.get<QDoubleSpinBox>(f.name);
+            QCOMPARE(box->minimum(), f.min);
+            QCOMPARE(box->maximum(), f.max);
+            QCOMPARE(box->value(), f.value);
+            QCOMPARE(box->decimals(), 1);
+            QCOMPARE(box->singleStep(), 0.1);
+        }
+        const struct {
+            const char* name;
+            int min, max, value;
+        } ints[] = {{"Integ", 0, 8000, 360}, {"Hod", 1, 250, 150}, {"Korak", 0, 10, 10}};
+        for (const auto& i : ints) {
+            auto* box = w.get<QSpinBox>(i.name);
+            QCOMPARE(box->minimum(), i.min);
+            QCOMPARE(box->maximum(), i.max);
+            QCOMPARE(box->value(), i.value);
+            QCOMPARE(box->singleStep(), 1);
+        }
+
+        const struct {
+            const char* name;
+            const char* caption;
+        } labels[] = {{"Label2", "SET"},      {"Label1", "REAL"},    {"Label3", "Prop"},
+                      {"Label4", "Integ"},    {"Label5", "Travel"},  {"Label6", "Step"},
+                      {"Label10", "Delta"},   {"Label8", "d_level"}, {"Label11", "ad_level"},
+                      {"Label9", "OutLevel"}, {"Label13", "0%"},     {"Label7", "OPEN"},
+                      {"Label12", "CLOSE"}},
+          groups[] = {{"GroupBox1", "Value"},
+                      {"GroupBox2", "Parameters"},
+                      {"GroupBox3", "Result"},
+                      {"GroupBox4", "View"},
+                      {"RadioGroup1", "Type"}};
+        for (const auto& l : labels)
+            QCOMPARE(w.get<QLabel>(l.name)->text(), QLatin1String(l.caption));
+        for (const auto& g : groups)
+            QCOMPARE(w.get<QGroupBox>(g.name)->title(), QLatin1String(g.caption));
+
+        auto* type = w.get<TRadioGroup>("RadioGroup1");
+        QCOMPARE(type->items(), (QStringList{"Heating", "Drying"}));
+        QCOMPARE(type->itemIndex(), 0);
+        QCOMPARE(w.results(), (QStringList{"0", "0", "0", "0"}));
+        auto* bar = w.get<QProgressBar>("ProgressBar1");
+        QCOMPARE(bar->minimum(), 0);
+        QCOMPARE(bar->maximum(), 100);
+        QCOMPARE(bar->value(), 0);
+        QVERIFY(bar->isTextVisible());
+        for (const char* lamp : {"LedOpen", "LedClose"}) {
+            QVERIFY(!w.lamp(lamp).isValid());
+            QCOMPARE(w.get<TColorButton>(lamp)->buttonColorSize(), 16);
+        }
+    }
+
+    void timersAfterCreation() {
+        TFRegulacija form;
+        auto* refresh = form.findChild<QTimer*>("TimerRefresh");
+        auto* regulation = form.findChild<QTimer*>("TimerRegulacija");
+        QVERIFY(refresh && regulation);
+        QVERIFY(refresh->isActive());
+        QVERIFY(regulation->isActive());
+        QCOMPARE(refresh->interval(), 300);
+        QCOMPARE(regulation->interval(), 1000);
+        QCOMPARE(refresh->timerType(), Qt::PreciseTimer);
+        QCOMPARE(regulation->timerType(), Qt::PreciseTimer);
+        QCOMPARE(form.state().Direction, 1);
+    }
+
+    void regulationTick_data() {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("Heating") << 0 << QStringList{"100", "1.0", "0.278", "100.278"};
+        QTest::newRow("Drying") << 1 << QStringList{"-100", "1.0", "-0.278", "-100.278"};
+    }
+    void regulationTick() {
+        QFETCH(int, type);
+        QFETCH(QStringList, shown);
+        Window w;
+        w.chooseType(type);
+        QCOMPARE(w.form.state().Direction, type == 0 ? 1 : -1);
+        w.get<QDoubleSpinBox>("SValue")->setValue(31.0);
+        w.form.TimerRegulacijaTimer();
+        QCOMPARE(w.results(), shown);
+        QVERIFY(w.timer("TimerRegulacija")->isActive());
+    }
+
+    void unchangedErrorUnderDryingShowsPlainZero() {
+        Window w;
+        w.chooseType(1);
+        w.form.TimerRegulacijaTimer();
+        QVERIFY(std::signbit(w.form.state().DLevel));
+        QCOMPARE(w.results(), (QStringList{"0", "0.0", "0.000", "0.000"}));
+    }
+
+    void refreshTicksMoveTheValve() {
+        Window w;
+        auto* label = w.get<QLabel>("Label13");
+        auto* bar = w.get<QProgressBar>("ProgressBar1");
+        w.get<QDoubleSpinBox>("SValue")->setValue(31.0);
+        w.form.TimerRegulacijaTimer();
+        QCOMPARE(label->text(), QStringLiteral("0%"));
+
+        w.form.TimerRefreshTimer();
+        QCOMPARE(w.lamp("LedOpen"), Red);
+        QVERIFY(!w.lamp("LedClose").isValid());
+        QCOMPARE(label->text(), QStringLiteral("0 %"));
+        QCOMPARE(w.form.state().OutLevel, 99);
+        QVERIFY(w.timer("TimerRefresh")->isActive());
+
+        for (int tick = 2; tick <= 10; ++tick)
+            w.form.TimerRefreshTimer();
+        QCOMPARE(w.form.state().Position, 10);
+        QCOMPARE(label->text(), QStringLiteral("2 %"));
+        QCOMPARE(bar->value(), 2);
+
+        // The demand used up, the next tick puts the lamp out.
+        for (int tick = 11; tick <= 100; ++tick)
+            w.form.TimerRefreshTimer();
+        QCOMPARE(w.lamp("LedOpen"), Red);
+        QCOMPARE(w.form.state().OutLevel, 0);
+        w.form.TimerRefreshTimer();
+        QVERIFY(!w.lamp("LedOpen").isValid());
+        QCOMPARE(label->text(), QStringLiteral("20 %"));
+    }
+
+    void travelIsReadOnEveryTick() {
+        Window w;
+        w.get<QSpinBox>("Hod")->setValue(10);
+        QCOMPARE(w.timer("TimerRefresh")->interval(), 300);
+        w.form.TimerRefreshTimer();
+        QCOMPARE(w.timer("TimerRefresh")->interval(), 20);
+    }
+
+    void forcedStateKeepsALampRed() {
+        Window w;
+        w.get<QDoubleSpinBox>("CValue")->setValue(40.0);
+        for (int period = 0; period < 3; ++period) {
+            w.form.TimerRegulacijaTimer();
+            QCOMPARE(w.text("EOutLevel"), QStringLiteral("0"));
+            for (int tick = 0; tick < 5; ++tick) {
+                w.form.TimerRefreshTimer();
+                QCOMPARE(w.lamp("LedClose"), Red);
+                QVERIFY(!w.lamp("LedOpen").isValid());
+            }
+        }
+    }
+
+    void typedValuesStayInRange_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("above") << "999";
+        QTest::newRow("below") << "-999";
+    }
+    void typedValuesStayInRange() {
+        QFETCH(QString, typed);
+        Window w;
+        auto* set = w.get<QDoubleSpinBox>("SValue");
+        set->setFocus();
+        set->selectAll();
+        QTest::keyClicks(set, typed);
+        w.form.TimerRegulacijaTimer();
+        const double read = w.form.state().PrevDelta / 10.0 + 30.0;
+        QVERIFY2(read >= -20.0 && read <= 120.0, qPrintable(QString::number(read)));
+        QCOMPARE(read, set->value());
+    }
+
+    void lampClickPicksAColourUntilTheNextTick() {
+        Window w;
+        auto* lamp = w.get<TColorButton>("LedOpen");
+        QTest::mouseClick(lamp, Qt::LeftButton);
+        QColorDialog* dialog = lamp->findChild<QColorDialog*>();
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->isVisible());
+        QCOMPARE(dialog->currentColor(), lamp->palette().button().color());
+        dialog->setCurrentColor(Qt::green);
+        dialog->accept();
+        QCOMPARE(lamp->buttonColor(), QColor(Qt::green));
+        w.form.TimerRefreshTimer();
+        QVERIFY(!lamp->buttonColor().isValid());
+    }
+
+    void faultIsReportedAndStopsOnlyItsTimer() {
+        TFRegulacija form;
+        auto* refresh = form.findChild<QTimer*>("TimerRefresh");
+        auto* regulation = form.findChild<QTimer*>("TimerRegulacija");
+        // A zero band is out of the input's range; widen it to reach the fault.
+        auto* prop = form.findChild<QDoubleSpinBox*>("Prop");
+        prop->setMinimum(0.0);
+        prop->setValue(0.0);
+        form.findChild<QSpinBox*>("Hod")->setValue(1);
+        regulation->start(1);
+        QTRY_COMPARE(visibleTopLevels("QMessageBox").size(), 1);
+        auto* box = static_cast<QMessageBox*>(visibleTopLevels("QMessageBox").first());
+        QCOMPARE(box->text(), QStringLiteral("Division by zero"));
+        QVERIFY(!regulation->isActive());
+        QVERIFY(refresh->isActive());
+        QSignalSpy ticks(refresh, &QTimer::timeout);
+        QTRY_VERIFY(ticks.count() > 5);
+        QCOMPARE(visibleTopLevels("QMessageBox").size(), 1);
+    }
+
+    void captionsClearOfChildren() {
+        Window w;
+        w.form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+        for (QGroupBox* group : w.form.findChildren<QGroupBox*>()) {
+            QStyleOptionGroupBox option;
+            option.initFrom(group);
+            option.text = group->title();
+            option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+            const QRect caption = group->style()->subControlRect(QStyle::CC_GroupBox, &option,
+                                                                 QStyle::SC_GroupBoxLabel, group);
+            for (QWidget* child : group->findChildren<QWidget*>()) {
+                if (!child->isVisible())
+                    continue;
+                const QRect rect(child->mapTo(group, QPoint(0, 0)), child->size());
+                QVERIFY2(!rect.intersects(caption),
+                         qPrintable(group->objectName() + " covers " + child->objectName()));
+                QVERIFY2(group->rect().contains(rect),
+                         qPrintable(child->objectName() + " outside " + group->objectName()));
+            }
+        }
+    }
+
+    // Run in a locale with a decimal comma: LC_ALL=de_DE.UTF-8.
+    void commaLocale() {
+        if (QLocale::system().decimalPoint() != QLatin1String(","))
+            QSKIP("needs a locale with a decimal comma");
+        Window w;
+        w.get<QDoubleSpinBox>("SValue")->setValue(31.0);
+        w.form.TimerRegulacijaTimer();
+        QCOMPARE(w.results(), (QStringList{"100", "1,0", "0,278", "100,278"}));
+        // No group separator, however large the increment.
+        w.get<QDoubleSpinBox>("SValue")->setValue(25.0);
+        w.form.TimerRegulacijaTimer();
+        QCOMPARE(w.text("Ed_level"), QStringLiteral("-601,389"));
+        w.get<QDoubleSpinBox>("SValue")->setValue(35.0);
+        w.form.TimerRegulacijaTimer();
+        QCOMPARE(w.text("Ed_level"), QStringLiteral("1001,389"));
+    }
+};
+
+int main(int argc, char** argv) {
+    Application application(argc, argv);
+    WindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "window_test.moc"
