@@ -11,6 +11,15 @@ namespace {
 const QColor clRed(255, 0, 0);
 const QColor clDefault; // invalid: painted in the style's button colour
 
+// A lamp shows its output's state in colour and tells it to assistive tools.
+void showLamp(TColorButton* lamp, bool active) {
+    const QColor& color = active ? clRed : clDefault;
+    if (lamp->buttonColor() == color)
+        return;
+    lamp->setButtonColor(color);
+    lamp->setAccessibleDescription(active ? QStringLiteral("active") : QStringLiteral("idle"));
+}
+
 // The result fields are only written, and only when their text changes.
 void showText(QLineEdit* field, const QString& text) {
     if (field->text() != text)
@@ -81,8 +90,8 @@ void TFRegulacija::TimerRefreshTimer() {
     // Travel is read again on every tick: a change applies from the next one.
     TimerRefresh->setInterval(ui->Hod->value() * 2);
     const int percent = regulation::RefreshCycle(State, ui->Korak->value());
-    ui->LedOpen->setButtonColor(State.Opening ? clRed : clDefault);
-    ui->LedClose->setButtonColor(State.Closing ? clRed : clDefault);
+    showLamp(ui->LedOpen, State.Opening);
+    showLamp(ui->LedClose, State.Closing);
     if (percent != shownPercent) {
         shownPercent = percent;
         ui->Label13->setText(QString::number(percent) + QStringLiteral(" %"));
