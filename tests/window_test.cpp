@@ -2,6 +2,7 @@
 #include "ui/Application.h"
 #include "ui/TColorButton.h"
 #include "ui/TRadioGroup.h"
+#include "ui/TTimer.h"
 #include "ui/URegul.h"
 
 #include <QColorDialog>
@@ -17,7 +18,6 @@
 #include <QSpinBox>
 #include <QStyleOptionGroupBox>
 #include <QTest>
-#include <QTimer>
 
 #include <cmath>
 #include <memory>
@@ -39,7 +39,7 @@ struct Window {
             qFatal("no %s", name);
         return widget;
     }
-    QTimer* timer(const char* name) { return get<QTimer>(name); }
+    TTimer* timer(const char* name) { return get<TTimer>(name); }
     QString text(const char* name) { return get<QLineEdit>(name)->text(); }
     QStringList results() {
         return {text("EOutLevel"), text("EDelta"), text("Ead_level"), text("Ed_level")};
@@ -136,15 +136,13 @@ private slots:
 
     void timersAfterCreation() {
         TFRegulacija form;
-        auto* refresh = form.findChild<QTimer*>("TimerRefresh");
-        auto* regulation = form.findChild<QTimer*>("TimerRegulacija");
+        auto* refresh = form.findChild<TTimer*>("TimerRefresh");
+        auto* regulation = form.findChild<TTimer*>("TimerRegulacija");
         QVERIFY(refresh && regulation);
         QVERIFY(refresh->isActive());
         QVERIFY(regulation->isActive());
         QCOMPARE(refresh->interval(), 300);
         QCOMPARE(regulation->interval(), 1000);
-        QCOMPARE(refresh->timerType(), Qt::PreciseTimer);
-        QCOMPARE(regulation->timerType(), Qt::PreciseTimer);
         QCOMPARE(form.state().Direction, 1);
     }
 
@@ -262,20 +260,21 @@ private slots:
 
     void faultIsReportedAndStopsOnlyItsTimer() {
         TFRegulacija form;
-        auto* refresh = form.findChild<QTimer*>("TimerRefresh");
-        auto* regulation = form.findChild<QTimer*>("TimerRegulacija");
+        auto* refresh = form.findChild<TTimer*>("TimerRefresh");
+        auto* regulation = form.findChild<TTimer*>("TimerRegulacija");
         // A zero band is out of the input's range; widen it to reach the fault.
         auto* prop = form.findChild<QDoubleSpinBox*>("Prop");
         prop->setMinimum(0.0);
         prop->setValue(0.0);
         form.findChild<QSpinBox*>("Hod")->setValue(1);
-        regulation->start(1);
+        regulation->setInterval(1);
+        regulation->start();
         QTRY_COMPARE(visibleTopLevels("QMessageBox").size(), 1);
         auto* box = static_cast<QMessageBox*>(visibleTopLevels("QMessageBox").first());
         QCOMPARE(box->text(), QStringLiteral("Division by zero"));
         QVERIFY(!regulation->isActive());
         QVERIFY(refresh->isActive());
-        QSignalSpy ticks(refresh, &QTimer::timeout);
+        QSignalSpy ticks(refresh, &TTimer::timeout);
         QTRY_VERIFY(ticks.count() > 5);
         QCOMPARE(visibleTopLevels("QMessageBox").size(), 1);
     }

@@ -1,9 +1,9 @@
 #include "ui/URegul.h"
 
+#include "ui/TTimer.h"
 #include "ui_URegul.h"
 
 #include <QLocale>
-#include <QTimer>
 
 namespace {
 
@@ -26,10 +26,9 @@ void showText(QLineEdit* field, const QString& text) {
         field->setText(text);
 }
 
-QTimer* newTimer(QObject* parent, const char* name, int interval) {
-    auto* timer = new QTimer(parent);
+TTimer* newTimer(QObject* parent, const char* name, int interval) {
+    auto* timer = new TTimer(parent);
     timer->setObjectName(QLatin1String(name));
-    timer->setTimerType(Qt::PreciseTimer);
     timer->setInterval(interval);
     return timer;
 }
@@ -52,8 +51,8 @@ TFRegulacija::TFRegulacija(QWidget* parent)
         label->adjustSize();
 
     connect(ui->RadioGroup1, &TRadioGroup::Click, this, &TFRegulacija::RadioGroup1Click);
-    connect(TimerRegulacija, &QTimer::timeout, this, &TFRegulacija::TimerRegulacijaTimer);
-    connect(TimerRefresh, &QTimer::timeout, this, &TFRegulacija::TimerRefreshTimer);
+    connect(TimerRegulacija, &TTimer::timeout, this, &TFRegulacija::TimerRegulacijaTimer);
+    connect(TimerRefresh, &TTimer::timeout, this, &TFRegulacija::TimerRefreshTimer);
 
     FormCreate();
 }

@@ -10,7 +10,7 @@
 #include <memory>
 
 class QLineEdit;
-class QTimer;
+class TTimer;
 namespace Ui {
 class TFRegulacija;
 }
@@ -32,8 +32,8 @@ public:
 
 private:
     std::unique_ptr<Ui::TFRegulacija> ui;
-    QTimer* TimerRefresh;
-    QTimer* TimerRegulacija;
+    TTimer* TimerRefresh;
+    TTimer* TimerRegulacija;
     regulation::TRegulatorState State;
     const NumberText Numbers;
     int shownPercent = -1; // none shown yet: the stored caption stands
