@@ -46,7 +46,8 @@ public:
 //     as their difference in tenths fits a signed 32-bit integer.
 // prop: proportional band, process unit; the window's range is 1.0..100.0. A
 //     band of zero tenths in band divides by zero and faults; a negative band
-//     leaves no error in band, so every cycle forces.
+//     leaves no error in band, so every cycle forces: open when the error is
+//     above the band, closed otherwise.
 // integ: integral time in periods (seconds); the window's range is 0..8000.
 //     0 switches the integral part off; a negative time is used as given and
 //     turns the integral part against the error.
