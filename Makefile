@@ -61,3 +61,16 @@ fuzz: deps
 	$(FUZZ_BUILD)/fuzz/regulator_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 \
 	    -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD)/findings/ \
 	    $(FUZZ_BUILD)/corpus $(wildcard fuzz/regressions)
+
+# Benchmarks in a Release build of their own (build-bench): one table of
+# results on stdout. Not part of CI: the numbers need a quiet machine.
+.PHONY: bench
+bench: deps
+	JOBS=$(JOBS) bench/run
+
+# The Debian package, from a Release build of its own: $(PACKAGE_BUILD)/*.deb.
+PACKAGE_BUILD ?= build-package
+.PHONY: package
+package: deps
+	cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DREGULATION_TESTS=OFF
+	cmake --build $(PACKAGE_BUILD) -j $(JOBS) --target package

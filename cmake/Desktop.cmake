@@ -1,0 +1,63 @@
+# The program on a Linux desktop: its id, what `cmake --install` puts in place,
+# and the Debian package made of that (make package). Included with the window.
+include(GNUInstallDirs)
+
+# Names the desktop entry and the metainfo (data/), and the application tells
+# it to the desktop. The project has no domain of its own: example.org is
+# reserved and can never belong to anyone else.
+set(REGULATION_APP_ID org.example.regulation)
+target_compile_definitions(regulation_ui PRIVATE REGULATION_APP_ID="${REGULATION_APP_ID}")
+
+# AppStream takes only web addresses for screenshots, and the project has no
+# public one yet. Given the address under which the repository's files are
+# served, the metainfo shows docs/screenshot.png from there; without one it
+# has no screenshot.
+set(REGULATION_FILES_URL "" CACHE STRING
+    "https:// address of the repository's files, for the screenshot in the metainfo")
+
+# Writes the metainfo to `output`, with the screenshot from `files_url` if it
+# is not empty; the tests make one with an address, too.
+function(regulation_metainfo output files_url)
+    set(REGULATION_SCREENSHOTS "")
+    if(files_url)
+        string(REGEX REPLACE "/+$" "" files_url "${files_url}")
+        string(CONCAT REGULATION_SCREENSHOTS
+            "  <screenshots>\n"
+            "    <screenshot type=\"default\">\n"
+            "      <caption>The window with the controller at rest</caption>\n"
+            "      <image>${files_url}/docs/screenshot.png</image>\n"
+            "    </screenshot>\n"
+            "  </screenshots>")
+    endif()
+    configure_file(${PROJECT_SOURCE_DIR}/data/${REGULATION_APP_ID}.metainfo.xml.in ${output} @ONLY)
+endfunction()
+
+set(REGULATION_METAINFO ${PROJECT_BINARY_DIR}/data/${REGULATION_APP_ID}.metainfo.xml)
+regulation_metainfo(${REGULATION_METAINFO} "${REGULATION_FILES_URL}")
+
+install(TARGETS regulation RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES data/${REGULATION_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${REGULATION_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+foreach(size 16 32 48)
+    install(FILES ui/icons/regulation-${size}.png RENAME regulation.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+install(FILES ui/icons/regulation.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+
+# The package's dependencies are those dpkg-shlibdeps finds for the binary's
+# libraries: they follow whatever Qt the package was built against.
+set(REGULATION_MAINTAINER "regulation developers" CACHE STRING "Maintainer field of the package")
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME regulation)
+set(CPACK_PACKAGE_CONTACT "${REGULATION_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_PACKAGE_DESCRIPTION
+    "One window that runs a three-point (open/close) step controller against a simulated \
+motorised valve and shows its error, its increment, the steps it still has to issue, the \
+OPEN and CLOSE pulses and the valve's position.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION science)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+include(CPack)

@@ -1,0 +1,177 @@
+// What assistive tools and the keyboard find in the window, without a display.
+#include "ui/Application.h"
+#include "ui/TRadioGroup.h"
+#include "ui/TTimer.h"
+#include "ui/URegul.h"
+
+#include <QAccessible>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QTest>
+
+namespace {
+
+// A window whose timers are stopped, so that a test runs the handlers itself.
+struct Window {
+    TFRegulacija form;
+    Window() {
+        for (const char* name : {"TimerRefresh", "TimerRegulacija"})
+            get<TTimer>(name)->stop();
+    }
+    template <class T> T* get(const QString& name) {
+        T* object = form.findChild<T*>(name);
+        if (!object)
+            qFatal("no %s", qPrintable(name));
+        return object;
+    }
+    // The widget as a screen reader sees it.
+    QAccessibleInterface* accessible(const QString& name) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(get<QWidget>(name));
+        if (!face)
+            qFatal("%s is not accessible", qPrintable(name));
+        return face;
+    }
+    QString told(const QString& name, QAccessible::Text text) {
+        return accessible(name)->text(text);
+    }
+    QRadioButton* radio(int item) {
+        return get<TRadioGroup>("RadioGroup1")->findChildren<QRadioButton*>().at(item);
+    }
+};
+
+// The widget that has the focus, as the tab order names it: a radio button by
+// its text, a spin box's editor by its spin box.
+QString focusName() {
+    for (QWidget* widget = QApplication::focusWidget(); widget; widget = widget->parentWidget()) {
+        if (auto* radio = qobject_cast<QRadioButton*>(widget))
+            return radio->text();
+        if (!widget->objectName().isEmpty() && !widget->objectName().startsWith("qt_"))
+            return widget->objectName();
+    }
+    return QStringLiteral("<none>");
+}
+
+} // namespace
+
+class AccessibilityTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void fieldsAreNamedByTheirCaptions_data() {
+        QTest::addColumn<QString>("widget");
+        QTest::addColumn<QString>("name");
+        const char* named[][2] = {{"SValue", "SET"},
+                                  {"CValue", "REAL"},
+                                  {"Prop", "Prop"},
+                                  {"Integ", "Integ"},
+                                  {"Hod", "Travel"},
+                                  {"Korak", "Step"},
+                                  {"EDelta", "Delta"},
+                                  {"Ed_level", "d_level"},
+                                  {"Ead_level", "ad_level"},
+                                  {"EOutLevel", "OutLevel"},
+                                  {"LedOpen", "OPEN"},
+                                  {"LedClose", "CLOSE"},
+                                  {"ProgressBar1", "Valve position"}};
+        for (const auto& pair : named)
+            QTest::newRow(pair[0]) << pair[0] << pair[1];
+    }
+    void fieldsAreNamedByTheirCaptions() {
+        QFETCH(QString, widget);
+        QFETCH(QString, name);
+        Window w;
+        QCOMPARE(w.told(widget, QAccessible::Name), name);
+    }
+
+    // REAL against SET 30.0 and the default band of 5.0: outside the band the
+    // controller drives the valve without pause, one step per refresh tick.
+    void lampsAndBarFollowTheValve_data() {
+        QTest::addColumn<double>("real");
+        QTest::addColumn<QString>("open");
+        QTest::addColumn<QString>("close");
+        QTest::addColumn<int>("percent");
+        QTest::newRow("on set value") << 30.0 << "idle"
+                                      << "idle" << 0;
+        QTest::newRow("above the band") << 40.0 << "idle"
+                                        << "active" << 0;
+        QTest::newRow("below the band") << 20.0 << "active"
+                                        << "idle" << 2;
+    }
+    void lampsAndBarFollowTheValve() {
+        QFETCH(double, real);
+        QFETCH(QString, open);
+        QFETCH(QString, close);
+        QFETCH(int, percent);
+        Window w;
+        w.get<QDoubleSpinBox>("CValue")->setValue(real);
+        w.form.TimerRegulacijaTimer();
+        for (int tick = 0; tick < 10; ++tick)
+            w.form.TimerRefreshTimer();
+        QCOMPARE(w.told("LedOpen", QAccessible::Description), open);
+        QCOMPARE(w.told("LedClose", QAccessible::Description), close);
+
+        QAccessibleValueInterface* bar = w.accessible("ProgressBar1")->valueInterface();
+        QVERIFY(bar);
+        QCOMPARE(bar->currentValue().toInt(), percent);
+        // The same figure as the text beside the bar.
+        QCOMPARE(w.get<QLabel>("Label13")->text(), QString::number(percent) + " %");
+    }
+
+    // Tab visits every field and then the type. The type's radio buttons are
+    // one stop, the item last chosen; arrow keys move within them.
+    void tabOrder_data() {
+        QTest::addColumn<int>("type");
+        QTest::newRow("Heating") << 0;
+        QTest::newRow("Drying") << 1;
+    }
+    void tabOrder() {
+        QFETCH(int, type);
+        Window w;
+        w.form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w.form));
+        QTest::mouseClick(w.radio(type), Qt::LeftButton);
+        w.get<QWidget>("CValue")->setFocus();
+        QStringList visited{focusName()};
+        for (int stop = 0; stop < 11; ++stop) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited << focusName();
+        }
+        const QStringList expected{"CValue",
+                                   "SValue",
+                                   "Prop",
+                                   "Integ",
+                                   "Hod",
+                                   "Korak",
+                                   "Ed_level",
+                                   "EOutLevel",
+                                   "EDelta",
+                                   "Ead_level",
+                                   w.radio(type)->text(),
+                                   "CValue"};
+        QCOMPARE(visited, expected);
+    }
+
+    void typeChosenWithArrowKeys() {
+        Window w;
+        w.form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w.form));
+        w.get<QWidget>("Ead_level")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), w.radio(0));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QVERIFY(w.radio(1)->isChecked());
+        QCOMPARE(w.form.state().Direction, -1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QVERIFY(w.radio(0)->isChecked());
+        QCOMPARE(w.form.state().Direction, 1);
+    }
+};
+
+int main(int argc, char** argv) {
+    Application application(argc, argv);
+    AccessibilityTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "accessibility_test.moc"

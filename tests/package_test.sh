@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Makes the Debian package of this build tree, unpacks it into a scratch root
+# and checks it as a desktop and dpkg see it: exactly the program and its
+# desktop files, the entry's icon and command among them, and dependencies
+# on the Qt 6 libraries the program links.
+# usage: package_test.sh CPACK BUILD_DIR WORK_DIR APP_ID
+set -euo pipefail
+cpack=$1 build=$2 work=$3 id=$4
+
+rm -rf "$work"
+"$cpack" --config "$build/CPackConfig.cmake" -B "$work"
+debs=("$work"/*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { echo "expected one package: ${debs[*]}"; exit 1; }
+deb=${debs[0]}
+root=$work/root
+dpkg-deb -x "$deb" "$root"
+
+entry=usr/share/applications/$id.desktop
+[ -f "$root/$entry" ] || { echo "no desktop entry $entry"; exit 1; }
+icon=$(sed -n 's/^Icon=//p' "$root/$entry")
+command=$(sed -n 's/^Exec=//p' "$root/$entry")
+command=${command%% *}
+diff -u <(cd "$root" && find . ! -type d | sed 's|^\./||' | sort) <(sort <<EOF2
+usr/bin/$command
+$entry
+usr/share/icons/hicolor/16x16/apps/$icon.png
+usr/share/icons/hicolor/32x32/apps/$icon.png
+usr/share/icons/hicolor/48x48/apps/$icon.png
+usr/share/icons/hicolor/scalable/apps/$icon.svg
+usr/share/metainfo/$id.metainfo.xml
+EOF2
+)
+[ -x "$root/usr/bin/$command" ] || { echo "usr/bin/$command is not executable"; exit 1; }
+for size in 16 32 48; do
+    png=$root/usr/share/icons/hicolor/${size}x$size/apps/$icon.png
+    file -b "$png" | grep -q "^PNG image data, $size x $size," || {
+        echo "${png#"$root"/}: $(file -b "$png")"
+        exit 1
+    }
+done
+# The metainfo, and the desktop entry it launches, where a software centre
+# looks for them.
+appstreamcli validate-tree --no-net "$root"
+
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+for library in libqt6core6 libqt6gui6 libqt6widgets6; do
+    grep -Eq "(^|, )$library \(>= [^)]+\)(,|$)" <<<"$depends" || {
+        echo "Depends names no versioned $library"
+        exit 1
+    }
+done
