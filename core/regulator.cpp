@@ -32,12 +32,15 @@ double checked(double result) {
 // tenths do not fit a signed 64-bit integer, or that is not a number at all,
 // is an invalid operation, as its conversion to an integer would be.
 std::int64_t tenths(double value) {
-    const double rounded = std::nearbyint(value * 10.0);
-    // 2^63 is exact as a double; the half-open range is what fits int64, and
+    const double scaled = value * 10.0;
+    // 2^63 is exact as a double; below it every double is at most 2^63 - 1024
+    // and rounds to itself, so the half-open range is what fits int64, and
     // NaN and the infinities fall outside it.
-    if (!(rounded >= -9223372036854775808.0 && rounded < 9223372036854775808.0))
+    if (!(scaled >= -9223372036854775808.0 && scaled < 9223372036854775808.0))
         invalidOperation();
-    return static_cast<std::int64_t>(rounded);
+    // llrint rounds in the current mode, to nearest with halves to even; with
+    // errno left alone (-fno-math-errno) it is one conversion instruction.
+    return std::llrint(scaled);
 }
 
 std::int32_t toInt32(std::int64_t value) {
@@ -104,7 +107,7 @@ void RegulationCycle(TRegulatorState& state, double setValue, double realValue, 
             adLevel = -TravelSteps;
         // Only whole steps enter the demand; truncation toward zero leaves a
         // remainder of the sum's sign, always less than one step.
-        const auto wholeSteps = static_cast<std::int64_t>(std::trunc(adLevel));
+        const auto wholeSteps = static_cast<std::int64_t>(adLevel); // |adLevel| <= 500
 
         state.ForceOpen = false;
         state.ForceClose = false;
@@ -116,9 +119,10 @@ void RegulationCycle(TRegulatorState& state, double setValue, double realValue, 
 }
 
 int RefreshCycle(TRegulatorState& state, std::int32_t korak) {
-    // The minimum step in steps, korak % of the travel, compared as a float:
-    // korak x 500 is exact in a double for every 32-bit korak.
-    const double threshold = static_cast<double>(korak) * TravelSteps / 100.0;
+    // The minimum step in steps, korak % of the travel, compared as a float.
+    // korak x 500 / 100 is exact in a double for every 32-bit korak and equals
+    // korak x (500 div 100), so the float is formed without a division.
+    const double threshold = static_cast<double>(korak) * (TravelSteps / 100);
     const double demand = state.OutLevel;
 
     if (state.ForceOpen) {
