@@ -150,8 +150,8 @@ void row(const std::string& metric, const std::vector<double>& values, const cha
                 unit);
 }
 
-void ratioRow(const char* metric, double ratio) {
-    std::printf("ROW\t%s\t%.3f\t-\t-\tx\t<= 1.15\n", metric, ratio);
+void ratioRow(const char* metric, double ratio, const char* target) {
+    std::printf("ROW\t%s\t%.3f\t-\t-\tx\t%s\n", metric, ratio, target);
 }
 
 } // namespace
@@ -167,31 +167,37 @@ int main(int argc, char* argv[]) {
         const std::string directory = directoryOfThisProgram();
         Probe regulation{"regulation", directory + "/startup_probe", {}, {}};
         Probe bare{"bare Qt window", directory + "/bare_probe", {}, {}};
+        Probe label{"bare Qt window with a label", directory + "/bare_label_probe", {}, {}};
+        Probe* probes[] = {&regulation, &bare, &label};
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
-        runOnce(regulation.path);
-        runOnce(bare.path);
+        for (const Probe* probe : probes)
+            runOnce(probe->path);
         for (int i = 0; i < runs; ++i) {
-            Probe* order[2] = {&regulation, &bare};
-            if (i % 2)
-                std::swap(order[0], order[1]);
-            for (Probe* probe : order) {
+            // Each run starts with another probe, so that a drift of the
+            // machine spreads over all of them.
+            for (int k = 0; k < 3; ++k) {
+                Probe* probe = probes[(i + k) % 3];
                 const Run run = runOnce(probe->path);
                 probe->startupMs.push_back(run.startupMs);
                 probe->peakMiB.push_back(run.peakMiB);
-                std::fprintf(stderr, "startup_bench: run %2d %-14s %8.2f ms %7.2f MiB\n", i + 1,
+                std::fprintf(stderr, "startup_bench: run %2d %-27s %8.2f ms %7.2f MiB\n", i + 1,
                              probe->name, run.startupMs, run.peakMiB);
             }
         }
 
-        for (const Probe* probe : {&regulation, &bare})
+        for (const Probe* probe : probes)
             row(std::string("start-up to first paint, ") + probe->name, probe->startupMs, "ms");
         ratioRow("start-up ratio regulation/bare (medians)",
-                 median(regulation.startupMs) / median(bare.startupMs));
-        for (const Probe* probe : {&regulation, &bare})
+                 median(regulation.startupMs) / median(bare.startupMs), "<= 1.15");
+        ratioRow("start-up ratio regulation/bare with a label (medians)",
+                 median(regulation.startupMs) / median(label.startupMs), "-");
+        for (const Probe* probe : probes)
             row(std::string("peak RSS, ") + probe->name, probe->peakMiB, "MiB");
         ratioRow("peak RSS ratio regulation/bare (medians)",
-                 median(regulation.peakMiB) / median(bare.peakMiB));
+                 median(regulation.peakMiB) / median(bare.peakMiB), "<= 1.15");
+        ratioRow("peak RSS ratio regulation/bare with a label (medians)",
+                 median(regulation.peakMiB) / median(label.peakMiB), "-");
         std::fflush(stdout);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "startup_bench: %s\n", error.what());
