@@ -22,6 +22,11 @@
 #include <cmath>
 #include <memory>
 
+// QSKIP with a message alone leaves its macro's variadic part empty.
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wgnu-zero-variadic-macro-arguments"
+#endif
+
 namespace {
 
 const QColor Red(255, 0, 0);
