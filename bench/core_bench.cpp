@@ -20,14 +20,16 @@ namespace {
 
 using regulation::TRegulatorState;
 
-// An in-band period: the set value steps between 30.0 and 31.0 around a real
-// value of 30.5, so the error changes sign every call and the demand stays
-// bounded.
-void regulationInBand(benchmark::State& bench) {
+// A regulation period whose set value alternates between two values around
+// a fixed real value, so that the inputs are never constant. In band (30.0 /
+// 31.0 around 30.5) the error changes sign every call and the demand stays
+// bounded; forced (80.0 / 81.0 over 20.0) the cycle only sets the force flags
+// and clears the demand.
+void regulationPeriod(benchmark::State& bench, double set0, double set1, double realValue,
+                      bool forced) {
     TRegulatorState state;
     state.Direction = +1;
-    const double setValues[2] = {30.0, 31.0};
-    double realValue = 30.5;
+    const double setValues[2] = {set0, set1};
     double prop = 10.0;
     std::int32_t integ = 100;
     unsigned period = 0;
@@ -41,32 +43,8 @@ void regulationInBand(benchmark::State& bench) {
         benchmark::DoNotOptimize(state);
         benchmark::ClobberMemory();
     }
-    if (state.ForceOpen || state.ForceClose)
-        bench.SkipWithError("the cycle left the band");
-}
-
-// A forced period: the error is far above the band, so the cycle only sets
-// the force flags and clears the demand.
-void regulationForced(benchmark::State& bench) {
-    TRegulatorState state;
-    state.Direction = +1;
-    const double setValues[2] = {80.0, 81.0};
-    double realValue = 20.0;
-    double prop = 10.0;
-    std::int32_t integ = 100;
-    unsigned period = 0;
-    for (auto _ : bench) {
-        double setValue = setValues[period++ & 1];
-        benchmark::DoNotOptimize(setValue);
-        benchmark::DoNotOptimize(realValue);
-        benchmark::DoNotOptimize(prop);
-        benchmark::DoNotOptimize(integ);
-        regulation::RegulationCycle(state, setValue, realValue, prop, integ);
-        benchmark::DoNotOptimize(state);
-        benchmark::ClobberMemory();
-    }
-    if (!state.ForceOpen)
-        bench.SkipWithError("the cycle did not force");
+    if (state.ForceOpen != forced || state.ForceClose)
+        bench.SkipWithError(forced ? "the cycle did not force" : "the cycle left the band");
 }
 
 // A tick while the valve moves: a full travel's demand is issued open, then
@@ -150,8 +128,10 @@ private:
 } // namespace
 
 int main(int argc, char* argv[]) {
-    benchmark::RegisterBenchmark("RegulationCycle, in band", regulationInBand);
-    benchmark::RegisterBenchmark("RegulationCycle, forced", regulationForced);
+    benchmark::RegisterBenchmark("RegulationCycle, in band", regulationPeriod, 30.0, 31.0, 30.5,
+                                 false);
+    benchmark::RegisterBenchmark("RegulationCycle, forced", regulationPeriod, 80.0, 81.0, 20.0,
+                                 true);
     benchmark::RegisterBenchmark("RefreshCycle, moving valve", refreshMoving);
 
     // Seven repetitions unless the command line asks otherwise: later flags win.
