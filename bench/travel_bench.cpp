@@ -61,6 +61,7 @@ struct Travel {
 
 Travel travel(int travelSeconds) {
     TFRegulacija form;
+    form.show(); // painted as on a screen
     child<QSpinBox>(form, "Hod")->setValue(travelSeconds);
     forceOpen(form);
     QEventLoop loop;
@@ -86,6 +87,7 @@ Travel travel(int travelSeconds) {
 // The handler alone, called directly while the valve moves.
 double refreshHandlerMicroseconds() {
     TFRegulacija form;
+    form.show();
     child<TTimer>(form, "TimerRefresh")->stop();
     child<TTimer>(form, "TimerRegulacija")->stop();
     forceOpen(form);
@@ -97,6 +99,7 @@ double refreshHandlerMicroseconds() {
 
 double idleCpuPerWallSecond() {
     TFRegulacija form;
+    form.show();
     QEventLoop loop;
     QTimer::singleShot(5000, &loop, &QEventLoop::quit);
     const auto start = Clock::now();

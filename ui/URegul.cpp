@@ -45,10 +45,15 @@ TFRegulacija::TFRegulacija(QWidget* parent)
     ui->setupUi(this);
     // Designer keeps a top-level window's position out of the generated code.
     move(249, 120);
-    // Captions size themselves to their text in the user's font, as the
-    // percentage label does whenever its text changes.
+    // Captions size themselves to their text in the user's font.
     for (QLabel* label : findChildren<QLabel*>())
         label->adjustSize();
+    // The percentage label is as wide as its widest text from the start, so
+    // that a new percentage repaints the label alone, not what lies under it.
+    ui->Label13->setFixedWidth(
+        ui->Label13->fontMetrics().horizontalAdvance(QStringLiteral("100 %")));
+    ui->Label13->setAutoFillBackground(true);
+    ui->ProgressBar1->setAutoFillBackground(true);
 
     connect(ui->RadioGroup1, &TRadioGroup::Click, this, &TFRegulacija::RadioGroup1Click);
     connect(TimerRegulacija, &TTimer::timeout, this, &TFRegulacija::TimerRegulacijaTimer);
@@ -94,8 +99,12 @@ void TFRegulacija::TimerRefreshTimer() {
     if (percent != shownPercent) {
         shownPercent = percent;
         ui->Label13->setText(QString::number(percent) + QStringLiteral(" %"));
-        ui->Label13->adjustSize();
+        // A progress bar repaints itself at once when its value changes. The
+        // tick's handler is part of the actuator's period, so the repaint is
+        // left to the event loop, between the ticks.
+        ui->ProgressBar1->setUpdatesEnabled(false);
         ui->ProgressBar1->setValue(percent);
+        ui->ProgressBar1->setUpdatesEnabled(true);
     }
     TimerRefresh->start();
 }
