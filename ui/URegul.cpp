@@ -48,8 +48,9 @@ TFRegulacija::TFRegulacija(QWidget* parent)
     // Captions size themselves to their text in the user's font.
     for (QLabel* label : findChildren<QLabel*>())
         label->adjustSize();
-    // The percentage label is as wide as its widest text from the start, so
-    // that a new percentage repaints the label alone, not what lies under it.
+    // The percentage label is as wide as its widest text from the start, and
+    // it and the bar paint their own background, so that a new percentage
+    // repaints the two alone, not the group beneath them.
     ui->Label13->setFixedWidth(
         ui->Label13->fontMetrics().horizontalAdvance(QStringLiteral("100 %")));
     ui->Label13->setAutoFillBackground(true);
