@@ -1,4 +1,5 @@
 // What assistive tools and the keyboard find in the window, without a display.
+#include "tests/WindowFixture.h"
 #include "ui/Application.h"
 #include "ui/TRadioGroup.h"
 #include "ui/TTimer.h"
@@ -11,34 +12,6 @@
 #include <QTest>
 
 namespace {
-
-// A window whose timers are stopped, so that a test runs the handlers itself.
-struct Window {
-    TFRegulacija form;
-    Window() {
-        for (const char* name : {"TimerRefresh", "TimerRegulacija"})
-            get<TTimer>(name)->stop();
-    }
-    template <class T> T* get(const QString& name) {
-        T* object = form.findChild<T*>(name);
-        if (!object)
-            qFatal("no %s", qPrintable(name));
-        return object;
-    }
-    // The widget as a screen reader sees it.
-    QAccessibleInterface* accessible(const QString& name) {
-        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(get<QWidget>(name));
-        if (!face)
-            qFatal("%s is not accessible", qPrintable(name));
-        return face;
-    }
-    QString told(const QString& name, QAccessible::Text text) {
-        return accessible(name)->text(text);
-    }
-    QRadioButton* radio(int item) {
-        return get<TRadioGroup>("RadioGroup1")->findChildren<QRadioButton*>().at(item);
-    }
-};
 
 // The widget that has the focus, as the tab order names it: a radio button by
 // its text, a spin box's editor by its spin box.

@@ -1,4 +1,5 @@
 // The window driven through its handlers and its widgets, without a display.
+#include "tests/WindowFixture.h"
 #include "ui/Application.h"
 #include "ui/TColorButton.h"
 #include "ui/TRadioGroup.h"
@@ -30,31 +31,6 @@
 namespace {
 
 const QColor Red(255, 0, 0);
-
-// A window whose timers are stopped, so that a test runs the handlers itself.
-struct Window {
-    TFRegulacija form;
-    Window() {
-        timer("TimerRefresh")->stop();
-        timer("TimerRegulacija")->stop();
-    }
-    template <class T> T* get(const char* name) {
-        T* widget = form.findChild<T*>(QLatin1String(name));
-        if (!widget)
-            qFatal("no %s", name);
-        return widget;
-    }
-    TTimer* timer(const char* name) { return get<TTimer>(name); }
-    QString text(const char* name) { return get<QLineEdit>(name)->text(); }
-    QStringList results() {
-        return {text("EOutLevel"), text("EDelta"), text("Ead_level"), text("Ed_level")};
-    }
-    QColor lamp(const char* name) { return get<TColorButton>(name)->buttonColor(); }
-    void chooseType(int item) {
-        auto* group = get<TRadioGroup>("RadioGroup1");
-        QTest::mouseClick(group->findChildren<QRadioButton*>().at(item), Qt::LeftButton);
-    }
-};
 
 QList<QWidget*> visibleTopLevels(const char* className) {
     QList<QWidget*> found;
@@ -161,7 +137,7 @@ private slots:
         QFETCH(int, type);
         QFETCH(QStringList, shown);
         Window w;
-        w.chooseType(type);
+        QTest::mouseClick(w.radio(type), Qt::LeftButton);
         QCOMPARE(w.form.state().Direction, type == 0 ? 1 : -1);
         w.get<QDoubleSpinBox>("SValue")->setValue(31.0);
         w.form.TimerRegulacijaTimer();
@@ -171,7 +147,7 @@ private slots:
 
     void unchangedErrorUnderDryingShowsPlainZero() {
         Window w;
-        w.chooseType(1);
+        QTest::mouseClick(w.radio(1), Qt::LeftButton);
         w.form.TimerRegulacijaTimer();
         QVERIFY(std::signbit(w.form.state().DLevel));
         QCOMPARE(w.results(), (QStringList{"0", "0.0", "0.000", "0.000"}));

@@ -36,13 +36,13 @@ TTimer* newTimer(QObject* parent, const char* name, int interval) {
 } // namespace
 
 TFRegulacija::TFRegulacija(QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui::TFRegulacija>()),
+    : QWidget(parent), ui_(std::make_unique<Ui::TFRegulacija>()),
       // Created disabled. The refresh interval is replaced before its first
       // start; the regulation period is one second for good.
       TimerRefresh(newTimer(this, "TimerRefresh", 2)),
       TimerRegulacija(newTimer(this, "TimerRegulacija", 1000)),
-      Numbers(QLocale::system().decimalPoint()) {
-    ui->setupUi(this);
+      numbers_(QLocale::system().decimalPoint()) {
+    ui_->setupUi(this);
     // Designer keeps a top-level window's position out of the generated code.
     move(249, 120);
     // Captions size themselves to their text in the user's font.
@@ -51,12 +51,12 @@ TFRegulacija::TFRegulacija(QWidget* parent)
     // The percentage label is as wide as its widest text from the start, and
     // it and the bar paint their own background, so that a new percentage
     // repaints the two alone, not the group beneath them.
-    ui->Label13->setFixedWidth(
-        ui->Label13->fontMetrics().horizontalAdvance(QStringLiteral("100 %")));
-    ui->Label13->setAutoFillBackground(true);
-    ui->ProgressBar1->setAutoFillBackground(true);
+    ui_->Label13->setFixedWidth(
+        ui_->Label13->fontMetrics().horizontalAdvance(QStringLiteral("100 %")));
+    ui_->Label13->setAutoFillBackground(true);
+    ui_->ProgressBar1->setAutoFillBackground(true);
 
-    connect(ui->RadioGroup1, &TRadioGroup::Click, this, &TFRegulacija::RadioGroup1Click);
+    connect(ui_->RadioGroup1, &TRadioGroup::Click, this, &TFRegulacija::RadioGroup1Click);
     connect(TimerRegulacija, &TTimer::timeout, this, &TFRegulacija::TimerRegulacijaTimer);
     connect(TimerRefresh, &TTimer::timeout, this, &TFRegulacija::TimerRefreshTimer);
 
@@ -66,46 +66,46 @@ TFRegulacija::TFRegulacija(QWidget* parent)
 TFRegulacija::~TFRegulacija() = default;
 
 void TFRegulacija::FormCreate() {
-    State.Direction = +1;
-    TimerRefresh->setInterval(ui->Hod->value() * 2); // ms: 500 steps take Travel seconds
+    state_.Direction = +1;
+    TimerRefresh->setInterval(ui_->Hod->value() * 2); // ms: 500 steps take Travel seconds
     TimerRefresh->start();
     TimerRegulacija->start();
 }
 
 void TFRegulacija::RadioGroup1Click() {
     // Only later increments change sense; the demand already built up stays.
-    State.Direction = ui->RadioGroup1->itemIndex() == 0 ? +1 : -1;
+    state_.Direction = ui_->RadioGroup1->itemIndex() == 0 ? +1 : -1;
 }
 
 void TFRegulacija::TimerRegulacijaTimer() {
     // Stopped while running, so the next period starts when this one ends.
     // A fault leaves it stopped: restarting is the last step.
     TimerRegulacija->stop();
-    regulation::RegulationCycle(State, ui->SValue->value(), ui->CValue->value(), ui->Prop->value(),
-                                ui->Integ->value());
-    showText(ui->EOutLevel, QString::number(State.OutLevel));
-    showText(ui->EDelta, Numbers.fixed(State.PrevDelta / 10.0, 1)); // tenths to process unit
-    showText(ui->Ead_level, Numbers.fixed(State.ADLevel, 3));
-    showText(ui->Ed_level, Numbers.fixed(State.DLevel, 3));
+    regulation::RegulationCycle(state_, ui_->SValue->value(), ui_->CValue->value(),
+                                ui_->Prop->value(), ui_->Integ->value());
+    showText(ui_->EOutLevel, QString::number(state_.OutLevel));
+    showText(ui_->EDelta, numbers_.fixed(state_.PrevDelta / 10.0, 1)); // tenths to process unit
+    showText(ui_->Ead_level, numbers_.fixed(state_.ADLevel, 3));
+    showText(ui_->Ed_level, numbers_.fixed(state_.DLevel, 3));
     TimerRegulacija->start();
 }
 
 void TFRegulacija::TimerRefreshTimer() {
     TimerRefresh->stop();
     // Travel is read again on every tick: a change applies from the next one.
-    TimerRefresh->setInterval(ui->Hod->value() * 2);
-    const int percent = regulation::RefreshCycle(State, ui->Korak->value());
-    showLamp(ui->LedOpen, State.Opening);
-    showLamp(ui->LedClose, State.Closing);
-    if (percent != shownPercent) {
-        shownPercent = percent;
-        ui->Label13->setText(QString::number(percent) + QStringLiteral(" %"));
+    TimerRefresh->setInterval(ui_->Hod->value() * 2);
+    const int percent = regulation::RefreshCycle(state_, ui_->Korak->value());
+    showLamp(ui_->LedOpen, state_.Opening);
+    showLamp(ui_->LedClose, state_.Closing);
+    if (percent != shownPercent_) {
+        shownPercent_ = percent;
+        ui_->Label13->setText(QString::number(percent) + QStringLiteral(" %"));
         // A progress bar repaints itself at once when its value changes. The
         // tick's handler is part of the actuator's period, so the repaint is
         // left to the event loop, between the ticks.
-        ui->ProgressBar1->setUpdatesEnabled(false);
-        ui->ProgressBar1->setValue(percent);
-        ui->ProgressBar1->setUpdatesEnabled(true);
+        ui_->ProgressBar1->setUpdatesEnabled(false);
+        ui_->ProgressBar1->setValue(percent);
+        ui_->ProgressBar1->setUpdatesEnabled(true);
     }
     TimerRefresh->start();
 }

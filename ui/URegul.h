@@ -22,7 +22,7 @@ public:
     explicit TFRegulacija(QWidget* parent = nullptr);
     ~TFRegulacija() override;
 
-    const regulation::TRegulatorState& state() const { return State; }
+    const regulation::TRegulatorState& state() const { return state_; }
 
     // Handlers, named after their component and event.
     void FormCreate();
@@ -31,10 +31,10 @@ public:
     void TimerRefreshTimer();
 
 private:
-    std::unique_ptr<Ui::TFRegulacija> ui;
+    std::unique_ptr<Ui::TFRegulacija> ui_;
     TTimer* TimerRefresh;
     TTimer* TimerRegulacija;
-    regulation::TRegulatorState State;
-    const NumberText Numbers;
-    int shownPercent = -1; // none shown yet: the stored caption stands
+    regulation::TRegulatorState state_;
+    const NumberText numbers_;
+    int shownPercent_ = -1; // none shown yet: the stored caption stands
 };
