@@ -1,9 +1,9 @@
 #include "core/regulator.h"
+#include "ui/NumberText.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -33,15 +33,10 @@ struct Shown {
     }
 };
 
-std::string fixed(double value, int decimals) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
-}
-
 Shown shown(const TRegulatorState& s) {
-    return {std::to_string(s.OutLevel), fixed(s.PrevDelta / 10.0, 1), fixed(s.ADLevel, 3),
-            fixed(s.DLevel, 3)};
+    const NumberText text(".");
+    return {NumberText::integer(s.OutLevel), text.fixed(s.PrevDelta / 10.0, 1),
+            text.fixed(s.ADLevel, 3), text.fixed(s.DLevel, 3)};
 }
 
 void PrintTo(const Shown& s, std::ostream* os) {
@@ -220,7 +215,7 @@ TEST(RegulationCycle, SwitchingSenseFlipsOnlyLaterIncrements) {
     s.Direction = -1;
     cycle(s, {31.0});
     EXPECT_EQ(s.OutLevel, 100);
-    EXPECT_EQ(fixed(s.DLevel, 3), "-0.278");
+    EXPECT_EQ(shown(s).dLevel, "-0.278");
     EXPECT_NEAR(s.ADLevel, 0.0, 1e-12);
 }
 

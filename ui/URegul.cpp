@@ -41,7 +41,7 @@ TFRegulacija::TFRegulacija(QWidget* parent)
       // start; the regulation period is one second for good.
       TimerRefresh(newTimer(this, "TimerRefresh", 2)),
       TimerRegulacija(newTimer(this, "TimerRegulacija", 1000)),
-      numbers_(QLocale::system().decimalPoint()) {
+      numbers_(QLocale::system().decimalPoint().toStdString()) {
     ui_->setupUi(this);
     // Designer keeps a top-level window's position out of the generated code.
     move(249, 120);
@@ -83,10 +83,11 @@ void TFRegulacija::TimerRegulacijaTimer() {
     TimerRegulacija->stop();
     regulation::RegulationCycle(state_, ui_->SValue->value(), ui_->CValue->value(),
                                 ui_->Prop->value(), ui_->Integ->value());
-    showText(ui_->EOutLevel, QString::number(state_.OutLevel));
-    showText(ui_->EDelta, numbers_.fixed(state_.PrevDelta / 10.0, 1)); // tenths to process unit
-    showText(ui_->Ead_level, numbers_.fixed(state_.ADLevel, 3));
-    showText(ui_->Ed_level, numbers_.fixed(state_.DLevel, 3));
+    showText(ui_->EOutLevel, QString::fromStdString(NumberText::integer(state_.OutLevel)));
+    showText(ui_->EDelta, QString::fromStdString(numbers_.fixed(state_.PrevDelta / 10.0,
+                                                                1))); // tenths to process unit
+    showText(ui_->Ead_level, QString::fromStdString(numbers_.fixed(state_.ADLevel, 3)));
+    showText(ui_->Ed_level, QString::fromStdString(numbers_.fixed(state_.DLevel, 3)));
     TimerRegulacija->start();
 }
 
