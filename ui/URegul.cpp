@@ -48,13 +48,16 @@ TFRegulacija::TFRegulacija(QWidget* parent)
     // Captions size themselves to their text in the user's font.
     for (QLabel* label : findChildren<QLabel*>())
         label->adjustSize();
-    // The percentage label is as wide as its widest text from the start, and
-    // it and the bar paint their own background, so that a new percentage
-    // repaints the two alone, not the group beneath them.
+    // The percentage label is as wide as its widest text from the start. It
+    // shows the group's own background, which the style may draw darker than
+    // the window's; the bar paints its own, so that a new position repaints
+    // the bar alone, not the group beneath it.
     ui_->Label13->setFixedWidth(
         ui_->Label13->fontMetrics().horizontalAdvance(QStringLiteral("100 %")));
-    ui_->Label13->setAutoFillBackground(true);
     ui_->ProgressBar1->setAutoFillBackground(true);
+    // The bar writes its percentage in the locale's digits; the window writes
+    // every number in Latin ones.
+    ui_->ProgressBar1->setLocale(QLocale::c());
 
     connect(ui_->RadioGroup1, &TRadioGroup::Click, this, &TFRegulacija::RadioGroup1Click);
     connect(TimerRegulacija, &TTimer::timeout, this, &TFRegulacija::TimerRegulacijaTimer);
