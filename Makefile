@@ -74,3 +74,25 @@ PACKAGE_BUILD ?= build-package
 package: deps
 	cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DREGULATION_TESTS=OFF
 	cmake --build $(PACKAGE_BUILD) -j $(JOBS) --target package
+
+# The core and its tests cross-built for Windows x64 with MinGW-w64 and run
+# under Wine, in a prefix of the build's own and without a display
+# (cmake/mingw-w64.cmake); a long script of calls must leave the state bit for
+# bit as on Linux (tests/state_trace.cpp). The core is also built for 32-bit
+# Windows, where CMake has to add SSE2 maths, and must refuse x87 maths there.
+WINDOWS_BUILD ?= build-windows
+.PHONY: windows-test
+windows-test:
+	@scripts/install-deps windows
+	cmake -S . -B $(WINDOWS_BUILD)/linux -DCMAKE_BUILD_TYPE=Release -DREGULATION_UI=OFF
+	cmake --build $(WINDOWS_BUILD)/linux -j $(JOBS) --target state_trace
+	$(WINDOWS_BUILD)/linux/tests/state_trace > $(WINDOWS_BUILD)/linux/state_trace.txt
+	cmake -S . -B $(WINDOWS_BUILD)/x86_64 -DCMAKE_BUILD_TYPE=Release -DREGULATION_UI=OFF \
+	    -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
+	    -DHOST_STATE_TRACE=$(abspath $(WINDOWS_BUILD))/linux/state_trace.txt
+	cmake --build $(WINDOWS_BUILD)/x86_64 -j $(JOBS)
+	ctest --test-dir $(WINDOWS_BUILD)/x86_64 --output-on-failure -j $(JOBS)
+	cmake -S . -B $(WINDOWS_BUILD)/i686 -DCMAKE_BUILD_TYPE=Release -DREGULATION_UI=OFF \
+	    -DREGULATION_TESTS=OFF -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-i686.cmake
+	cmake --build $(WINDOWS_BUILD)/i686 -j $(JOBS)
+	tests/x87_guard_test.sh i686-w64-mingw32-g++-posix .

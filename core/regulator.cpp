@@ -1,7 +1,20 @@
 #include "core/regulator.h"
 
+#include <cfloat>
 #include <cmath>
 #include <limits>
+
+// The state is the same bit for bit on every target only if each double
+// operation rounds once, to a double. x87 maths keeps 80-bit intermediates:
+// 0.35 then gives 3 tenths instead of 4, and a band of 1.6 gives 499 steps
+// for the full travel instead of 500. FLT_EVAL_METHOD 0 also rules out mixed
+// SSE and x87 maths (-mfpmath=sse,387).
+#if defined(_MSC_VER) && defined(_M_IX86) && !(defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#error "x86 needs SSE2 double maths for the controller: compile with /arch:SSE2"
+#elif (defined(__i386__) || defined(__x86_64__)) &&                                                \
+    !(defined(__SSE2_MATH__) && FLT_EVAL_METHOD == 0)
+#error "x86 needs SSE2 double maths for the controller: compile with -msse2 -mfpmath=sse"
+#endif
 
 namespace regulation {
 namespace {
