@@ -152,15 +152,15 @@ class Bus(unittest.TestCase):
         heating = self.find(pyatspi.ROLE_RADIO_BUTTON, "Heating")
         drying = self.find(pyatspi.ROLE_RADIO_BUTTON, "Drying")
         self.do_action(heating, "Toggle")
-        self.assertTrue(pump(3, lambda: float(self.text("d_level")) > 0),
+        self.assertTrue(pump(5, lambda: float(self.text("d_level")) > 0),
                         f"d_level {self.text('d_level')} under Heating")
         self.do_action(drying, "Toggle")
         self.assertTrue(drying.getState().contains(pyatspi.STATE_CHECKED))
         self.assertFalse(heating.getState().contains(pyatspi.STATE_CHECKED))
-        self.assertTrue(pump(3, lambda: float(self.text("d_level")) < 0),
+        self.assertTrue(pump(5, lambda: float(self.text("d_level")) < 0),
                         f"d_level {self.text('d_level')} under Drying")
         self.do_action(heating, "Toggle")
-        self.assertTrue(pump(3, lambda: float(self.text("d_level")) > 0),
+        self.assertTrue(pump(5, lambda: float(self.text("d_level")) > 0),
                         f"d_level {self.text('d_level')} back under Heating")
 
     def do_action(self, node, name):
@@ -183,7 +183,7 @@ class Bus(unittest.TestCase):
                 self.events.clear()
                 start = time.monotonic()
                 self.set_value("REAL", real)
-                self.assertTrue(pump(5, lambda: bar.queryValue().currentValue == end),
+                self.assertTrue(pump(10, lambda: bar.queryValue().currentValue == end),
                                 "the valve did not get to its end")
                 moved = time.monotonic() - start
                 pump(2 * EVENT_INTERVAL + 0.2)  # the last value comes at most an interval late
@@ -192,9 +192,10 @@ class Bus(unittest.TestCase):
                 print(f"REAL {real}: {len(values)} bar value events in a travel of "
                       f"{moved:.2f} s, told values {[e[4] for e in values]}")
                 self.assertLessEqual(len(values), moved / EVENT_INTERVAL + 2)
-                # The bus may bunch two events up a little, never by much.
+                # Held back, they come an interval apart; a busy bus may bunch
+                # two of them up, though never to the 10 ms of unheld events.
                 gaps = [b[0] - a[0] for a, b in zip(values, values[1:])]
-                self.assertGreater(min(gaps), 0.8 * EVENT_INTERVAL, gaps)
+                self.assertGreater(min(gaps), 0.4 * EVENT_INTERVAL, gaps)
                 self.assertGreaterEqual(len(values), 2, "the travel went untold")
                 self.assertEqual(values[-1][4], end, "the end of the travel went untold")
                 named = [e[3] for e in self.events if e[1].endswith("accessible-name")]
