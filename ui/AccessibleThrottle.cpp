@@ -11,6 +11,12 @@ AccessibleThrottle::AccessibleThrottle(QObject* parent) : QObject(parent) {
     QAccessible::installUpdateHandler(&AccessibleThrottle::update);
 }
 
+AccessibleThrottle::~AccessibleThrottle() {
+    // Gone with the application object; events after it go straight on.
+    QAccessible::installUpdateHandler(nullptr);
+    instance = nullptr;
+}
+
 void AccessibleThrottle::hold(QObject* source) {
     if (!instance)
         instance = new AccessibleThrottle(qApp);

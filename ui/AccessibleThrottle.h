@@ -29,6 +29,7 @@ private:
     };
 
     explicit AccessibleThrottle(QObject* parent);
+    ~AccessibleThrottle() override;
     static void update(QAccessibleEvent* event);
     static void pass(QAccessibleEvent* event);
     bool holdBack(QAccessibleEvent* event);
