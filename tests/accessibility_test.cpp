@@ -44,8 +44,8 @@ private slots:
                                   {"Ed_level", "d_level"},
                                   {"Ead_level", "ad_level"},
                                   {"EOutLevel", "OutLevel"},
-                                  {"LedOpen", "OPEN"},
-                                  {"LedClose", "CLOSE"},
+                                  {"LedOpen", "OPEN, idle"},
+                                  {"LedClose", "CLOSE, idle"},
                                   {"ProgressBar1", "Valve position"}};
         for (const auto& pair : named)
             QTest::newRow(pair[0]) << pair[0] << pair[1];
@@ -64,12 +64,12 @@ private slots:
         QTest::addColumn<QString>("open");
         QTest::addColumn<QString>("close");
         QTest::addColumn<int>("percent");
-        QTest::newRow("on set value") << 30.0 << "idle"
-                                      << "idle" << 0;
-        QTest::newRow("above the band") << 40.0 << "idle"
-                                        << "active" << 0;
-        QTest::newRow("below the band") << 20.0 << "active"
-                                        << "idle" << 2;
+        QTest::newRow("on set value") << 30.0 << "OPEN, idle"
+                                      << "CLOSE, idle" << 0;
+        QTest::newRow("above the band") << 40.0 << "OPEN, idle"
+                                        << "CLOSE, active" << 0;
+        QTest::newRow("below the band") << 20.0 << "OPEN, active"
+                                        << "CLOSE, idle" << 2;
     }
     void lampsAndBarFollowTheValve() {
         QFETCH(double, real);
@@ -81,14 +81,64 @@ private slots:
         w.form.TimerRegulacijaTimer();
         for (int tick = 0; tick < 10; ++tick)
             w.form.TimerRefreshTimer();
-        QCOMPARE(w.told("LedOpen", QAccessible::Description), open);
-        QCOMPARE(w.told("LedClose", QAccessible::Description), close);
+        QCOMPARE(w.told("LedOpen", QAccessible::Name), open);
+        QCOMPARE(w.told("LedClose", QAccessible::Name), close);
 
         QAccessibleValueInterface* bar = w.accessible("ProgressBar1")->valueInterface();
         QVERIFY(bar);
         QCOMPARE(bar->currentValue().toInt(), percent);
         // The same figure as the text beside the bar.
         QCOMPARE(w.get<QLabel>("Label13")->text(), QString::number(percent) + " %");
+    }
+
+    // What a field means reaches the eye and the ear in the same words.
+    void tooltipsAreTheDescriptions_data() {
+        QTest::addColumn<QString>("widget");
+        for (const char* name :
+             {"SValue", "CValue", "Prop", "Integ", "Hod", "Korak", "RadioGroup1", "EDelta",
+              "Ed_level", "Ead_level", "EOutLevel", "ProgressBar1", "LedOpen", "LedClose"})
+            QTest::newRow(name) << name;
+    }
+    void tooltipsAreTheDescriptions() {
+        QFETCH(QString, widget);
+        Window w;
+        const QString tip = w.get<QWidget>(widget)->toolTip();
+        QVERIFY(!tip.isEmpty());
+        QCOMPARE(w.told(widget, QAccessible::Description), tip);
+    }
+
+    // Every way of choosing the type steers the controller, and choosing the
+    // item already chosen changes nothing.
+    void typeFollowsEveryChoice_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("item");
+        QTest::addColumn<int>("direction");
+        for (const char* how : {"mouse", "toggle action", "program"}) {
+            QTest::addRow("%s, Drying", how) << how << 1 << -1;
+            QTest::addRow("%s, Heating", how) << how << 0 << 1;
+        }
+        QTest::newRow("program, none") << "program" << -1 << -1;
+    }
+    void typeFollowsEveryChoice() {
+        QFETCH(QString, how);
+        QFETCH(int, item);
+        QFETCH(int, direction);
+        Window w;
+        auto* group = w.get<TRadioGroup>("RadioGroup1");
+        // From the other item, so that every row is a change of choice.
+        group->setItemIndex(item == 1 ? 0 : 1);
+        QCOMPARE(w.form.state().Direction, item == 1 ? 1 : -1);
+        if (how == "mouse") {
+            QTest::mouseClick(w.radio(item), Qt::LeftButton);
+        } else if (how == "toggle action") {
+            QAccessibleInterface* radio = QAccessible::queryAccessibleInterface(w.radio(item));
+            QVERIFY(radio->actionInterface());
+            radio->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        } else {
+            group->setItemIndex(item);
+        }
+        QCOMPARE(group->itemIndex(), item);
+        QCOMPARE(w.form.state().Direction, direction);
     }
 
     // Tab visits every field and then the type. The type's radio buttons are

@@ -7,7 +7,11 @@ TRadioGroup::TRadioGroup(QWidget* parent) : QGroupBox(parent), layout_(new QVBox
     // The items fill the group: equal lines, one item each.
     layout_->setContentsMargins(6, 0, 6, 0);
     layout_->setSpacing(0);
-    connect(&buttons_, &QButtonGroup::idClicked, this, [this](int id) {
+    // Toggled, not clicked: a screen reader's toggle action and the arrow
+    // keys check an item without a click, and the handler must see them too.
+    connect(&buttons_, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        if (!checked || id == index_)
+            return;
         index_ = id;
         emit Click();
     });
@@ -33,8 +37,14 @@ int TRadioGroup::itemIndex() const {
 void TRadioGroup::setItemIndex(int index) {
     // Kept even before the items exist: a stored layout may set the index
     // first and the (translatable) items after it.
+    const int chosen = itemIndex();
     index_ = index;
     showIndex();
+    // A new choice by the program is announced as well, so that whoever
+    // follows the choice never disagrees with the checked item. The stored
+    // layout sets its index before anyone is connected.
+    if (itemIndex() != chosen)
+        emit Click();
 }
 
 void TRadioGroup::showIndex() {

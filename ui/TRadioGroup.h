@@ -1,5 +1,6 @@
 // A group of radio buttons, one per item and line, with the index of the
-// chosen item. Click is emitted when the user chooses an item.
+// chosen item. Click is emitted whenever the chosen item changes: by mouse,
+// keyboard, an assistive tool's action or the program.
 #pragma once
 
 #include <QButtonGroup>

@@ -1,8 +1,12 @@
 #include "ui/URegul.h"
 
+#include "ui/AccessibleFactory.h"
+#include "ui/AccessibleThrottle.h"
+#include "ui/FieldHelp.h"
 #include "ui/TTimer.h"
 #include "ui_URegul.h"
 
+#include <QAbstractSpinBox>
 #include <QLocale>
 
 namespace {
@@ -11,13 +15,19 @@ namespace {
 const QColor clRed(255, 0, 0);
 const QColor clDefault; // invalid: painted in the style's button colour
 
+// A lamp's name for assistive tools carries its output's state, so that a
+// change raises a name change and reading the row of lamps tells the state.
+QString lampName(const QLabel* caption, bool active) {
+    return caption->text() + (active ? QStringLiteral(", active") : QStringLiteral(", idle"));
+}
+
 // A lamp shows its output's state in colour and tells it to assistive tools.
-void showLamp(TColorButton* lamp, bool active) {
+void showLamp(TColorButton* lamp, const QLabel* caption, bool active) {
     const QColor& color = active ? clRed : clDefault;
     if (lamp->buttonColor() == color)
         return;
     lamp->setButtonColor(color);
-    lamp->setAccessibleDescription(active ? QStringLiteral("active") : QStringLiteral("idle"));
+    lamp->setAccessibleName(lampName(caption, active));
 }
 
 // The result fields are only written, and only when their text changes.
@@ -42,6 +52,7 @@ TFRegulacija::TFRegulacija(QWidget* parent)
       TimerRefresh(newTimer(this, "TimerRefresh", 2)),
       TimerRegulacija(newTimer(this, "TimerRegulacija", 1000)),
       numbers_(QLocale::system().decimalPoint().toStdString()) {
+    AccessibleFactory::install();
     ui_->setupUi(this);
     // Designer keeps a top-level window's position out of the generated code.
     move(249, 120);
@@ -58,6 +69,7 @@ TFRegulacija::TFRegulacija(QWidget* parent)
     // The bar writes its percentage in the locale's digits; the window writes
     // every number in Latin ones.
     ui_->ProgressBar1->setLocale(QLocale::c());
+    showForAssistiveTools();
 
     connect(ui_->RadioGroup1, &TRadioGroup::Click, this, &TFRegulacija::RadioGroup1Click);
     connect(TimerRegulacija, &TTimer::timeout, this, &TFRegulacija::TimerRegulacijaTimer);
@@ -67,6 +79,24 @@ TFRegulacija::TFRegulacija(QWidget* parent)
 }
 
 TFRegulacija::~TFRegulacija() = default;
+
+void TFRegulacija::showForAssistiveTools() {
+    FieldHelp::apply(this, QString::fromStdString(numbers_.decimalPoint()));
+    ui_->LedOpen->setAccessibleName(lampName(ui_->Label7, false));
+    ui_->LedClose->setAccessibleName(lampName(ui_->Label12, false));
+    // The percentage repeats the bar's value. It labels the bar, with the
+    // bar's own name, so that the one number is read once, with that name;
+    // a fixed name also keeps its every new text off the accessibility bus.
+    ui_->Label13->setAccessibleName(ui_->ProgressBar1->accessibleName());
+    ui_->Label13->setBuddy(ui_->ProgressBar1);
+    // At the shortest travel the bar moves a hundred times a second; a screen
+    // reader falls behind and drops what the user does meanwhile.
+    AccessibleThrottle::hold(ui_->ProgressBar1);
+    // Qt's accessible spin boxes read their step from a property of this
+    // name, which no spin box has: the step would be told as 0.
+    for (QAbstractSpinBox* spin : findChildren<QAbstractSpinBox*>())
+        spin->setProperty("stepSize", spin->property("singleStep"));
+}
 
 void TFRegulacija::FormCreate() {
     state_.Direction = +1;
@@ -99,8 +129,8 @@ void TFRegulacija::TimerRefreshTimer() {
     // Travel is read again on every tick: a change applies from the next one.
     TimerRefresh->setInterval(ui_->Hod->value() * 2);
     const int percent = regulation::RefreshCycle(state_, ui_->Korak->value());
-    showLamp(ui_->LedOpen, state_.Opening);
-    showLamp(ui_->LedClose, state_.Closing);
+    showLamp(ui_->LedOpen, ui_->Label7, state_.Opening);
+    showLamp(ui_->LedClose, ui_->Label12, state_.Closing);
     if (percent != shownPercent_) {
         shownPercent_ = percent;
         ui_->Label13->setText(QString::number(percent) + QStringLiteral(" %"));

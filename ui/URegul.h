@@ -31,6 +31,9 @@ public:
     void TimerRefreshTimer();
 
 private:
+    // Names, descriptions and relations the layout cannot hold.
+    void showForAssistiveTools();
+
     std::unique_ptr<Ui::TFRegulacija> ui_;
     TTimer* TimerRefresh;
     TTimer* TimerRegulacija;

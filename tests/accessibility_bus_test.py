@@ -1,0 +1,215 @@
+"""The window as a screen reader reads it from the AT-SPI bus.
+
+Run by accessibility_bus_test.sh inside a private X server and D-Bus session;
+the one argument is the program. Each check names the widget it failed on.
+"""
+import re
+import subprocess
+import sys
+import time
+import unittest
+
+import warnings
+
+import pyatspi
+from gi.repository import GLib
+
+PROGRAM = None
+# s between two value events of the bar at least: four a second at most.
+EVENT_INTERVAL = 0.25
+
+
+def pump(seconds, until=None):
+    """Delivers bus events for up to `seconds`, or until `until()` holds."""
+    end = time.monotonic() + seconds
+    context = GLib.MainContext.default()
+    while time.monotonic() < end:
+        if until and until():
+            return True
+        if not context.iteration(False):
+            time.sleep(0.002)
+    return bool(until and until())
+
+
+def walk(node):
+    yield node
+    for child in node:
+        if child is not None:
+            yield from walk(child)
+
+
+class Bus(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.process = subprocess.Popen([PROGRAM])
+        cls.app = None
+
+        def found():
+            for app in pyatspi.Registry.getDesktop(0):
+                if app is not None and app.name == "regulation" and app.childCount:
+                    cls.app = app
+                    return True
+            return False
+
+        if not pump(15, found):
+            cls.process.kill()
+            raise RuntimeError("the program did not appear on the accessibility bus")
+        cls.events = []
+        pyatspi.Registry.registerEventListener(
+            cls.record, "object:property-change:accessible-value",
+            "object:property-change:accessible-name", "object:state-changed:checked")
+
+    @classmethod
+    def tearDownClass(cls):
+        pyatspi.Registry.deregisterEventListener(
+            cls.record, "object:property-change:accessible-value",
+            "object:property-change:accessible-name", "object:state-changed:checked")
+        cls.process.terminate()
+        cls.process.wait(5)
+
+    @classmethod
+    def record(cls, event):
+        # The value as the bus tells it when the event arrives.
+        value = None
+        if event.type.endswith("accessible-value"):
+            value = event.source.queryValue().currentValue
+        cls.events.append((time.monotonic(), event.type, event.source, event.source.name, value))
+
+    def find(self, role, name):
+        for node in walk(self.app):
+            if node.getRole() == role and node.name == name:
+                return node
+        self.fail(f"no {role} named {name!r}")
+
+    def spin(self, name):
+        return self.find(pyatspi.ROLE_SPIN_BUTTON, name)
+
+    def set_value(self, name, value):
+        self.spin(name).queryValue().currentValue = value
+        pump(0.05)
+
+    def text(self, name):
+        return self.find(pyatspi.ROLE_TEXT, name).queryText().getText(0, -1)
+
+    def test_tree_shape(self):
+        window = self.app[0]
+        self.assertEqual((window.getRole(), window.name), (pyatspi.ROLE_FRAME, "Regulation"))
+        groups = [node for node in walk(self.app)
+                  if node.getRole() in (pyatspi.ROLE_PANEL, pyatspi.ROLE_FILLER) and node.name]
+        names = [group.name for group in groups]
+        self.assertEqual(sorted(names), sorted(set(names)), "a group named twice")
+        self.assertEqual(sorted(names), ["Parameters", "Result", "Type", "Value", "View"])
+        for node in walk(self.app):
+            if node.getRole() == pyatspi.ROLE_FILLER:
+                labels = [r for r in node.getRelationSet()
+                          if r.getRelationType() == pyatspi.RELATION_LABELLED_BY]
+                self.assertEqual(labels, [], "a filler labelled by its group")
+
+    def test_spin_boxes_tell_their_step_and_range(self):
+        steps = {"SET": 0.1, "REAL": 0.1, "Prop": 0.1, "Integ": 1, "Travel": 1, "Step": 1}
+        for name, step in steps.items():
+            with self.subTest(name):
+                spin = self.spin(name)
+                value = spin.queryValue()
+                self.assertAlmostEqual(value.minimumIncrement, step)
+                # The range in the description is the one the spin box keeps.
+                decimals = 1 if step < 1 else 0
+                limits = f"{value.minimumValue:.{decimals}f} to {value.maximumValue:.{decimals}f}"
+                self.assertIn(limits, spin.description)
+
+    def test_every_field_is_described(self):
+        fields = [(pyatspi.ROLE_TEXT, name) for name in ("Delta", "d_level", "ad_level", "OutLevel")]
+        fields += [(pyatspi.ROLE_PROGRESS_BAR, "Valve position"),
+                   (pyatspi.ROLE_PUSH_BUTTON, "OPEN, idle"),
+                   (pyatspi.ROLE_PUSH_BUTTON, "CLOSE, idle")]
+        described = set()
+        for role, name in fields:
+            with self.subTest(name):
+                node = self.find(role, name)
+                # Words of their own, with a unit or what the state means.
+                self.assertGreater(len(node.description.split()), 5)
+                described.add(node.description)
+        self.assertEqual(len(described), len(fields), "two fields with the same words")
+
+    def test_bar_and_percentage_are_one(self):
+        bar = self.find(pyatspi.ROLE_PROGRESS_BAR, "Valve position")
+        labels = [r.getTarget(0) for r in bar.getRelationSet()
+                  if r.getRelationType() == pyatspi.RELATION_LABELLED_BY]
+        self.assertEqual(len(labels), 1)
+        label = labels[0]
+        self.assertEqual(label.getRole(), pyatspi.ROLE_LABEL)
+        targets = [r.getTarget(0) for r in label.getRelationSet()
+                   if r.getRelationType() == pyatspi.RELATION_LABEL_FOR]
+        self.assertEqual(targets, [bar])
+        # One number, the bar's: the label carries none of its own.
+        self.assertIsNone(re.search(r"\d", label.name), label.name)
+
+    def test_type_chosen_by_action_steers_the_controller(self):
+        # An error of 1.0 inside the band of 5.0: every regulation period adds
+        # an increment, its sign the type's (integral part of the error).
+        self.set_value("SET", 30.0)
+        self.set_value("REAL", 29.0)
+        heating = self.find(pyatspi.ROLE_RADIO_BUTTON, "Heating")
+        drying = self.find(pyatspi.ROLE_RADIO_BUTTON, "Drying")
+        self.do_action(heating, "Toggle")
+        self.assertTrue(pump(5, lambda: float(self.text("d_level")) > 0),
+                        f"d_level {self.text('d_level')} under Heating")
+        self.do_action(drying, "Toggle")
+        self.assertTrue(drying.getState().contains(pyatspi.STATE_CHECKED))
+        self.assertFalse(heating.getState().contains(pyatspi.STATE_CHECKED))
+        self.assertTrue(pump(5, lambda: float(self.text("d_level")) < 0),
+                        f"d_level {self.text('d_level')} under Drying")
+        self.do_action(heating, "Toggle")
+        self.assertTrue(pump(5, lambda: float(self.text("d_level")) > 0),
+                        f"d_level {self.text('d_level')} back under Heating")
+
+    def do_action(self, node, name):
+        action = node.queryAction()
+        names = [action.getName(i) for i in range(action.nActions)]
+        self.assertIn(name, names)
+        action.doAction(names.index(name))
+        pump(0.05)
+
+    def test_valve_travel_is_told_at_a_pace_a_reader_keeps(self):
+        # The shortest travel: a step every 2 ms, the bar a percent every 10.
+        self.set_value("Travel", 1)
+        self.set_value("SET", 30.0)
+        bar = self.find(pyatspi.ROLE_PROGRESS_BAR, "Valve position")
+        # Far below the band: forced open; then far above it: forced closed.
+        for real, end, lamp_on, lamp_off in ((10.0, 100, "OPEN, active", "CLOSE, idle"),
+                                             (50.0, 0, "CLOSE, active", "OPEN, idle")):
+            with self.subTest(real=real):
+                pump(0.3)
+                self.events.clear()
+                start = time.monotonic()
+                self.set_value("REAL", real)
+                self.assertTrue(pump(10, lambda: bar.queryValue().currentValue == end),
+                                "the valve did not get to its end")
+                moved = time.monotonic() - start
+                pump(2 * EVENT_INTERVAL + 0.2)  # the last value comes at most an interval late
+                values = [e for e in self.events if e[1].endswith("accessible-value")
+                          and e[2] == bar]
+                print(f"REAL {real}: {len(values)} bar value events in a travel of "
+                      f"{moved:.2f} s, told values {[e[4] for e in values]}")
+                self.assertLessEqual(len(values), moved / EVENT_INTERVAL + 2)
+                # Held back, they come an interval apart; a busy bus may bunch
+                # two of them up, though never to the 10 ms of unheld events.
+                gaps = [b[0] - a[0] for a, b in zip(values, values[1:])]
+                self.assertGreater(min(gaps), 0.4 * EVENT_INTERVAL, gaps)
+                self.assertGreaterEqual(len(values), 2, "the travel went untold")
+                self.assertEqual(values[-1][4], end, "the end of the travel went untold")
+                named = [e[3] for e in self.events if e[1].endswith("accessible-name")]
+                label_names = [n for n in named if "%" in n or n == "Valve position"]
+                self.assertEqual(label_names, [], "the percentage label named anew")
+                self.assertIn(lamp_on, named)
+                lamps = {self.find(pyatspi.ROLE_PUSH_BUTTON, n).name for n in (lamp_on, lamp_off)}
+                self.assertEqual(lamps, {lamp_on, lamp_off})
+        self.set_value("REAL", 30.0)
+        self.set_value("Travel", 150)
+
+
+if __name__ == "__main__":
+    # pyatspi calls libatspi's older names; their warnings are not the program's.
+    warnings.simplefilter("ignore", DeprecationWarning)
+    PROGRAM = sys.argv.pop(1)
+    unittest.main(verbosity=2)

@@ -1,0 +1,11 @@
+// The window's parts as assistive tools should see them where Qt's own
+// accessible interfaces fall short: the window is a window, and the client
+// area of a group box does not repeat the group's name.
+#pragma once
+
+namespace AccessibleFactory {
+
+// Installs the factory once per process; later calls do nothing.
+void install();
+
+} // namespace AccessibleFactory
