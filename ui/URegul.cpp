@@ -1,5 +1,6 @@
 #include "ui/URegul.h"
 
+#include "ui/FaultReport.h"
 #include "ui/TTimer.h"
 #include "ui_URegul.h"
 
@@ -43,6 +44,8 @@ TFRegulacija::TFRegulacija(QWidget* parent)
       TimerRegulacija(newTimer(this, "TimerRegulacija", 1000)),
       numbers_(QLocale::system().decimalPoint().toStdString()) {
     ui_->setupUi(this);
+    for (TFloatSpinEdit* input : {ui_->SValue, ui_->CValue, ui_->Prop})
+        input->setNumberText(numbers_);
     // Designer keeps a top-level window's position out of the generated code.
     move(249, 120);
     // Captions size themselves to their text in the user's font.
@@ -81,8 +84,14 @@ void TFRegulacija::TimerRegulacijaTimer() {
     // Stopped while running, so the next period starts when this one ends.
     // A fault leaves it stopped: restarting is the last step.
     TimerRegulacija->stop();
-    regulation::RegulationCycle(state_, ui_->SValue->value(), ui_->CValue->value(),
-                                ui_->Prop->value(), ui_->Integ->value());
+    try {
+        regulation::RegulationCycle(state_, ui_->SValue->value(), ui_->CValue->value(),
+                                    ui_->Prop->value(), ui_->Integ->value());
+    } catch (const regulation::ArithmeticFault& fault) {
+        // The regulation stops with its timer; the actuator's ticks go on.
+        reportFault(QString::fromUtf8(fault.what()));
+        return;
+    }
     showText(ui_->EOutLevel, QString::fromStdString(NumberText::integer(state_.OutLevel)));
     showText(ui_->EDelta, QString::fromStdString(numbers_.fixed(state_.PrevDelta / 10.0,
                                                                 1))); // tenths to process unit
