@@ -4,6 +4,7 @@
 #include "ui/TTimer.h"
 #include "ui_URegul.h"
 
+#include <QEvent>
 #include <QLocale>
 
 namespace {
@@ -67,6 +68,19 @@ TFRegulacija::TFRegulacija(QWidget* parent)
 }
 
 TFRegulacija::~TFRegulacija() = default;
+
+void TFRegulacija::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // The window has one size, its least and largest (URegul.ui), which tells
+    // a window manager not to offer maximising. One that maximises it all
+    // the same, or a full screen, would only show the window in a corner of
+    // empty space: it is put back to its own size, once the state change is
+    // done.
+    static constexpr Qt::WindowStates filling = Qt::WindowMaximized | Qt::WindowFullScreen;
+    if (event->type() == QEvent::WindowStateChange && (windowState() & filling))
+        QMetaObject::invokeMethod(
+            this, [this] { setWindowState(windowState() & ~filling); }, Qt::QueuedConnection);
+}
 
 void TFRegulacija::FormCreate() {
     state_.Direction = +1;

@@ -30,6 +30,9 @@ public:
     void TimerRegulacijaTimer();
     void TimerRefreshTimer();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     std::unique_ptr<Ui::TFRegulacija> ui_;
     TTimer* TimerRefresh;
