@@ -192,6 +192,8 @@ private slots:
                                       << "\u22125" << -5.0 << "-5.0";
         QTest::newRow("Arabic-Indic digits") << "CValue"
                                              << "\u0663\u0661" << 31.0 << "31.0";
+        QTest::newRow("superscript") << "SValue"
+                                     << "3\u00b2" << 30.0 << "30.0";
         QTest::newRow("tie to even") << "SValue"
                                      << "31.25" << 31.2 << "31.2";
         QTest::newRow("more decimals") << "SValue"
@@ -240,6 +242,17 @@ private slots:
         QTest::keyClick(w.input(name), Qt::Key_Return);
         QCOMPARE(w.value(name), taken);
         QCOMPARE(w.input(name)->text(), shown(text));
+    }
+
+    // At a limit, a step still commits what was typed before it steps.
+    void stepFromALimitTakesTypedText() {
+        ShownWindow w;
+        auto* step = w.get<TSpinEdit>("Korak");
+        QCOMPARE(step->value(), step->maximum());
+        w.type("Korak", "5");
+        QTest::keyClick(step, Qt::Key_Up);
+        QCOMPARE(step->value(), 6);
+        QCOMPARE(step->text(), QStringLiteral("6"));
     }
 
     // Escape puts the committed value back; a later commit keeps it.

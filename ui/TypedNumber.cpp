@@ -23,8 +23,10 @@ std::optional<TypedNumber> TypedNumber::read(const QString& typed, const QString
     int decimals = 0;
     while (position < text.size()) {
         const QChar c = text[position];
-        if (const int digit = c.digitValue(); digit >= 0 && digit <= 9) {
-            ascii += char('0' + digit);
+        // Decimal digits alone: a superscript "²" has a digit value too, and
+        // "3²" is no 32.
+        if (c.isDigit()) {
+            ascii += char('0' + c.digitValue());
             digits = true;
             decimals += separated;
             ++position;

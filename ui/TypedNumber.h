@@ -14,7 +14,7 @@ struct TypedNumber {
     int decimals; // digits typed after the separator
 
     // `separators` are the decimal separators the input takes; none for an
-    // integer input. Digits of any script count, as do "-", "+" and the
+    // integer input. Decimal digits of any script count, as do "-", "+" and the
     // minus sign U+2212; spaces around the number are ignored. A number too
     // large for a double reads as an infinity of its sign.
     static std::optional<TypedNumber> read(const QString& text, const QStringList& separators);
