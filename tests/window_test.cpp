@@ -15,10 +15,12 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStyleOptionGroupBox>
 #include <QTest>
+#include <QWindow>
 
 #include <cmath>
 #include <memory>
@@ -232,11 +234,46 @@ private slots:
         QVERIFY(dialog);
         QTRY_VERIFY(dialog->isVisible());
         QCOMPARE(dialog->currentColor(), lamp->palette().button().color());
+        // Modeless: nothing blocks the window, so closing it ends the
+        // program, and the chooser keeps no second one.
+        QVERIFY(!QGuiApplication::modalWindow());
+        QTest::mouseClick(lamp, Qt::LeftButton);
+        QCOMPARE(lamp->findChildren<QColorDialog*>().size(), 1);
         dialog->setCurrentColor(Qt::green);
         dialog->accept();
         QCOMPARE(lamp->buttonColor(), QColor(Qt::green));
         w.form.TimerRefreshTimer();
         QVERIFY(!lamp->buttonColor().isValid());
+    }
+
+    // The chooser opens beside the window where the screen has room, and
+    // hides none of the values.
+    void chooserLeavesTheValuesInSight_data() {
+        QTest::addColumn<QString>("side");
+        QTest::newRow("room on the right") << "left";
+        QTest::newRow("room on the left") << "right";
+    }
+    void chooserLeavesTheValuesInSight() {
+        QFETCH(QString, side);
+        Window w;
+        const QRect screen = w.form.screen()->availableGeometry();
+        w.form.move(side == "left" ? screen.topLeft()
+                                   : QPoint(screen.right() + 1 - w.form.frameGeometry().width(),
+                                            screen.top()));
+        w.form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+        QTest::mouseClick(w.get<TColorButton>("LedClose"), Qt::LeftButton);
+        auto* dialog = w.get<QColorDialog>(QString());
+        QTRY_VERIFY(dialog->isVisible());
+        if (screen.width() < w.form.frameGeometry().width() + dialog->frameGeometry().width())
+            QSKIP("the screen has no room beside the window");
+        const QRect chooser = dialog->frameGeometry();
+        QVERIFY(screen.contains(chooser));
+        for (const char* group : {"GroupBox1", "RadioGroup1", "GroupBox2", "GroupBox3"}) {
+            auto* box = w.get<QWidget>(group);
+            QVERIFY2(!chooser.intersects(QRect(box->mapToGlobal(QPoint(0, 0)), box->size())),
+                     group);
+        }
     }
 
     void faultIsReportedAndStopsOnlyItsTimer() {
@@ -258,6 +295,64 @@ private slots:
         QSignalSpy ticks(refresh, &TTimer::timeout);
         QTRY_VERIFY(ticks.count() > 5);
         QCOMPARE(visibleTopLevels("QMessageBox").size(), 1);
+    }
+
+    // A fault ends in the handler that raised it: the regulation stops, the
+    // results stay and the one report shows.
+    void faultStaysInItsHandler() {
+        Window w;
+        auto* prop = w.get<QDoubleSpinBox>("Prop");
+        prop->setMinimum(0.0);
+        prop->setValue(0.0);
+        w.timer("TimerRegulacija")->start();
+        QVERIFY_THROWS_NO_EXCEPTION(w.form.TimerRegulacijaTimer());
+        QVERIFY(!w.timer("TimerRegulacija")->isActive());
+        QCOMPARE(w.results(), (QStringList{"0", "0", "0", "0"}));
+        QCOMPARE(visibleTopLevels("QMessageBox").size(), 1);
+    }
+
+    // The window keeps its design size whatever asks it to change, and tells
+    // a window manager so: its least and largest sizes are the same.
+    void keepsItsDesignSize_data() {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("resize") << "resize";
+        QTest::newRow("maximise") << "maximise";
+        QTest::newRow("full screen") << "full screen";
+    }
+    void keepsItsDesignSize() {
+        QFETCH(QString, change);
+        Window w;
+        const QSize design(295, 292);
+        w.form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+        QCOMPARE(w.form.windowHandle()->minimumSize(), design);
+        QCOMPARE(w.form.windowHandle()->maximumSize(), design);
+        if (change == "resize")
+            w.form.resize(600, 500);
+        else if (change == "maximise")
+            w.form.showMaximized();
+        else
+            w.form.showFullScreen();
+        QTRY_COMPARE(w.form.windowState(), Qt::WindowNoState);
+        QCoreApplication::processEvents();
+        QCOMPARE(w.form.size(), design);
+        QCOMPARE(w.form.windowHandle()->size(), design);
+        QCOMPARE(w.get<QGroupBox>("GroupBox4")->geometry(), QRect(2, 192, 288, 96));
+    }
+
+    // Nothing is mirrored under a right-to-left layout (Qt's -reverse): the
+    // captions are English, and a half mirrored window misleads.
+    void staysLeftToRight() {
+        if (!QGuiApplication::isRightToLeft())
+            QSKIP("needs -reverse");
+        Window w;
+        w.form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+        for (QWidget* widget : w.form.findChildren<QWidget*>())
+            QVERIFY2(widget->isLeftToRight(), qPrintable(widget->objectName()));
+        // The text on the left of its input, the spin buttons on the right.
+        auto* set = w.get<QDoubleSpinBox>("SValue");
+        QVERIFY(set->findChild<QLineEdit*>()->x() < set->width() / 2);
     }
 
     void captionsClearOfChildren() {

@@ -1,6 +1,4 @@
-// The application object. Its notify() is the application-wide exception
-// report: a fault raised in a handler is shown to the user and never crosses
-// Qt's event loop.
+// The application object: the program's name, its desktop entry and its icon.
 #pragma once
 
 #include <QApplication>
@@ -10,9 +8,4 @@ class Application : public QApplication {
 
 public:
     Application(int& argc, char** argv);
-
-    bool notify(QObject* receiver, QEvent* event) override;
-
-private:
-    void reportFault(const QString& message);
 };

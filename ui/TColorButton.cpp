@@ -2,6 +2,7 @@
 
 #include <QColorDialog>
 #include <QPainter>
+#include <QScreen>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
@@ -51,10 +52,50 @@ void TColorButton::paintEvent(QPaintEvent*) {
 }
 
 void TColorButton::chooseColor() {
-    // Window-modal and without a nested event loop: the timers go on while
-    // the chooser is open.
-    auto* dialog = new QColorDialog(color_.isValid() ? color_ : palette().button().color(), this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &QColorDialog::colorSelected, this, &TColorButton::setButtonColor);
-    dialog->open();
+    // One chooser per lamp: another click brings the open one forward.
+    if (chooser_) {
+        chooser_->raise();
+        chooser_->activateWindow();
+        return;
+    }
+    // Modeless and without a nested event loop: the timers go on, the window
+    // takes input, and closing it ends the program while the chooser is open
+    // (a window-modal chooser would refuse the window's close). Qt's own
+    // dialog, as only that one can be placed.
+    chooser_ = new QColorDialog(color_.isValid() ? color_ : palette().button().color(), this);
+    chooser_->setOption(QColorDialog::DontUseNativeDialog);
+    chooser_->setAttribute(Qt::WA_DeleteOnClose);
+    connect(chooser_, &QColorDialog::colorSelected, this, &TColorButton::setButtonColor);
+    placeBesideWindow(chooser_);
+    chooser_->show();
+}
+
+void TColorButton::placeBesideWindow(QWidget* dialog) const {
+    // Beside the lamp's window where the screen has room, else below or above
+    // it, so that the chooser hides none of the window's values. Where none
+    // has room, Qt centres it over the window.
+    const QWidget* owner = window();
+    const QScreen* screen = owner->screen();
+    if (!screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    const QRect frame = owner->frameGeometry();
+    // The dialog's own frame is not known before it is shown; a window
+    // manager gives it about the window's.
+    const QMargins decoration(
+        owner->geometry().left() - frame.left(), owner->geometry().top() - frame.top(),
+        frame.right() - owner->geometry().right(), frame.bottom() - owner->geometry().bottom());
+    const QSize size = dialog->sizeHint().grownBy(decoration);
+    const int x = qBound(room.left(), frame.left(), room.right() + 1 - size.width());
+    const int y = qBound(room.top(), frame.top(), room.bottom() + 1 - size.height());
+    const QPoint places[] = {{frame.right() + 1, y},
+                             {frame.left() - size.width(), y},
+                             {x, frame.bottom() + 1},
+                             {x, frame.top() - size.height()}};
+    for (const QPoint& place : places) {
+        if (room.contains(QRect(place, size))) {
+            dialog->move(place);
+            return;
+        }
+    }
 }

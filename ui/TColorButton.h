@@ -4,6 +4,9 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QPointer>
+
+class QColorDialog;
 
 class TColorButton : public QAbstractButton {
     Q_OBJECT
@@ -32,7 +35,9 @@ protected:
 
 private:
     void chooseColor();
+    void placeBesideWindow(QWidget* dialog) const;
 
+    QPointer<QColorDialog> chooser_;
     QColor color_;
     int colorSize_ = 16; // swatch edge, device-independent pixels
     int borderWidth_ = 0;

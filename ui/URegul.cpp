@@ -2,11 +2,13 @@
 
 #include "ui/AccessibleFactory.h"
 #include "ui/AccessibleThrottle.h"
+#include "ui/FaultReport.h"
 #include "ui/FieldHelp.h"
 #include "ui/TTimer.h"
 #include "ui_URegul.h"
 
 #include <QAbstractSpinBox>
+#include <QEvent>
 #include <QLocale>
 
 namespace {
@@ -54,6 +56,8 @@ TFRegulacija::TFRegulacija(QWidget* parent)
       numbers_(QLocale::system().decimalPoint().toStdString()) {
     AccessibleFactory::install();
     ui_->setupUi(this);
+    for (TFloatSpinEdit* input : {ui_->SValue, ui_->CValue, ui_->Prop})
+        input->setNumberText(numbers_);
     // Designer keeps a top-level window's position out of the generated code.
     move(249, 120);
     // Captions size themselves to their text in the user's font.
@@ -98,6 +102,19 @@ void TFRegulacija::showForAssistiveTools() {
         spin->setProperty("stepSize", spin->property("singleStep"));
 }
 
+void TFRegulacija::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // The window has one size, its least and largest (URegul.ui), which tells
+    // a window manager not to offer maximising. One that maximises it all
+    // the same, or a full screen, would only show the window in a corner of
+    // empty space: it is put back to its own size, once the state change is
+    // done.
+    static constexpr Qt::WindowStates filling = Qt::WindowMaximized | Qt::WindowFullScreen;
+    if (event->type() == QEvent::WindowStateChange && (windowState() & filling))
+        QMetaObject::invokeMethod(
+            this, [this] { setWindowState(windowState() & ~filling); }, Qt::QueuedConnection);
+}
+
 void TFRegulacija::FormCreate() {
     state_.Direction = +1;
     TimerRefresh->setInterval(ui_->Hod->value() * 2); // ms: 500 steps take Travel seconds
@@ -114,8 +131,14 @@ void TFRegulacija::TimerRegulacijaTimer() {
     // Stopped while running, so the next period starts when this one ends.
     // A fault leaves it stopped: restarting is the last step.
     TimerRegulacija->stop();
-    regulation::RegulationCycle(state_, ui_->SValue->value(), ui_->CValue->value(),
-                                ui_->Prop->value(), ui_->Integ->value());
+    try {
+        regulation::RegulationCycle(state_, ui_->SValue->value(), ui_->CValue->value(),
+                                    ui_->Prop->value(), ui_->Integ->value());
+    } catch (const regulation::ArithmeticFault& fault) {
+        // The regulation stops with its timer; the actuator's ticks go on.
+        reportFault(QString::fromUtf8(fault.what()));
+        return;
+    }
     showText(ui_->EOutLevel, QString::fromStdString(NumberText::integer(state_.OutLevel)));
     showText(ui_->EDelta, QString::fromStdString(numbers_.fixed(state_.PrevDelta / 10.0,
                                                                 1))); // tenths to process unit

@@ -30,6 +30,9 @@ public:
     void TimerRegulacijaTimer();
     void TimerRefreshTimer();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     // Names, descriptions and relations the layout cannot hold.
     void showForAssistiveTools();

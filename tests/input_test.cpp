@@ -1,0 +1,292 @@
+// How the window takes the numbers the operator types: through real key and
+// wheel events, in whatever locale the test runs (LC_ALL).
+#include "tests/WindowFixture.h"
+#include "ui/Application.h"
+#include "ui/TFloatSpinEdit.h"
+#include "ui/TSpinEdit.h"
+
+#include <QLineEdit>
+#include <QLocale>
+#include <QStyleOptionFrame>
+#include <QTest>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
+
+namespace {
+
+// The user's decimal separator, as the window reads it.
+QString separator() {
+    const QString point = QLocale::system().decimalPoint();
+    return point.isEmpty() ? QStringLiteral(".") : point;
+}
+
+// A number text written with "." as it shows in this locale.
+QString shown(QString text) {
+    return text.replace(u'.', separator());
+}
+
+// The room QLineEdit paints a text into without scrolling it: its contents
+// rect as the style gives it, less the text margins and the two pixels it
+// keeps clear on either side.
+int textRoom(QLineEdit* edit) {
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.rect = edit->contentsRect();
+    option.lineWidth = edit->hasFrame()
+                           ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit)
+                           : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    const QRect contents =
+        edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+    return contents.marginsRemoved(edit->textMargins()).width() - 2 * 2;
+}
+
+// A wheel notch over a widget, delivered as one from the window system is:
+// to the widget under the pointer, passed on to its parents while ignored,
+// and giving focus where the widget's policy takes it from the wheel.
+void wheel(QWidget* widget, int notches) {
+    const QPointF centre = QRectF(widget->rect()).center();
+    QWheelEvent event(centre, widget->mapToGlobal(centre), QPoint(), QPoint(0, 120 * notches),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    QApplication::instance()->notify(widget, &event);
+}
+
+// The window shown and active, so that focus moves as it does for the user.
+struct ShownWindow : Window {
+    ShownWindow() {
+        form.show();
+        form.activateWindow();
+        if (!QTest::qWaitForWindowActive(&form))
+            qFatal("the window did not become active");
+    }
+
+    QAbstractSpinBox* input(const QString& name) { return get<QAbstractSpinBox>(name); }
+    double value(const QString& name) {
+        QAbstractSpinBox* box = input(name);
+        if (auto* floating = qobject_cast<TFloatSpinEdit*>(box))
+            return floating->value();
+        return qobject_cast<TSpinEdit*>(box)->value();
+    }
+    // Typed over the whole text, as after a click and Ctrl+A.
+    void type(const QString& name, const QString& text) {
+        QAbstractSpinBox* box = input(name);
+        box->setFocus(Qt::TabFocusReason);
+        box->selectAll();
+        for (const QChar c : text) {
+            // QTest only spells out Latin-1 keys; other characters come as
+            // the text of a key the keyboard does not name.
+            if (c.unicode() < 0x80)
+                QTest::keyClick(box, c.toLatin1());
+            else
+                QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+    }
+};
+
+} // namespace
+
+class InputTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Every limit shows whole, with Latin digits, an ASCII "-" and the
+    // locale's separator alone, in the room the input paints its text into.
+    void limitsShowWhole_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<double>("limit");
+        QTest::addColumn<QString>("text");
+        for (const char* name : {"SValue", "CValue"}) {
+            QTest::addRow("%s min", name) << name << -20.0 << "-20.0";
+            QTest::addRow("%s max", name) << name << 120.0 << "120.0";
+        }
+        QTest::newRow("Prop min") << "Prop" << 1.0 << "1.0";
+        QTest::newRow("Prop max") << "Prop" << 100.0 << "100.0";
+        QTest::newRow("Integ min") << "Integ" << 0.0 << "0";
+        QTest::newRow("Integ max") << "Integ" << 8000.0 << "8000";
+        QTest::newRow("Travel min") << "Hod" << 1.0 << "1";
+        QTest::newRow("Travel max") << "Hod" << 250.0 << "250";
+        QTest::newRow("Step min") << "Korak" << 0.0 << "0";
+        QTest::newRow("Step max") << "Korak" << 10.0 << "10";
+    }
+    void limitsShowWhole() {
+        QFETCH(QString, name);
+        QFETCH(double, limit);
+        QFETCH(QString, text);
+        ShownWindow w;
+        QAbstractSpinBox* box = w.input(name);
+        if (auto* floating = qobject_cast<TFloatSpinEdit*>(box))
+            floating->setValue(limit);
+        else
+            qobject_cast<TSpinEdit*>(box)->setValue(int(limit));
+        QCOMPARE(box->text(), shown(text));
+
+        auto* edit = box->findChild<QLineEdit*>();
+        QCOMPARE(edit->text(), shown(text));
+        // QLineEdit scrolls a text once its natural width and the cursor's
+        // pixel exceed the room.
+        const int width = qRound(QFontMetricsF(edit->font()).horizontalAdvance(edit->text())) + 1;
+        const int room = textRoom(edit);
+        QVERIFY2(width <= room, qPrintable(QStringLiteral("%1 px of text in %2 px, font %3")
+                                               .arg(width)
+                                               .arg(room)
+                                               .arg(edit->font().toString())));
+        QCOMPARE(box->size(), QSize(50, 23));
+    }
+
+    // Typed text waits for its commit: a cycle meanwhile reads the value
+    // committed before. The steps commit and then step from what was typed.
+    void typedTextWaitsForCommit_data() {
+        QTest::addColumn<QString>("commit");
+        QTest::addColumn<double>("taken");
+        QTest::newRow("Return") << "Return" << 32.0;
+        QTest::newRow("Enter") << "Enter" << 32.0;
+        QTest::newRow("Tab") << "Tab" << 32.0;
+        QTest::newRow("leaving") << "leaving" << 32.0;
+        QTest::newRow("Up") << "Up" << 32.1;
+        QTest::newRow("Page Down") << "PageDown" << 31.0;
+        QTest::newRow("wheel") << "wheel" << 32.1;
+    }
+    void typedTextWaitsForCommit() {
+        QFETCH(QString, commit);
+        QFETCH(double, taken);
+        ShownWindow w;
+        auto* set = w.get<TFloatSpinEdit>("SValue");
+        w.type("SValue", "3");
+        w.form.TimerRegulacijaTimer();
+        QCOMPARE(set->value(), 30.0);
+        QCOMPARE(w.text("EDelta"), shown("0.0"));
+        QTest::keyClicks(set, "2");
+        QCOMPARE(set->value(), 30.0);
+
+        const QHash<QString, Qt::Key> keys{{"Return", Qt::Key_Return},
+                                           {"Enter", Qt::Key_Enter},
+                                           {"Tab", Qt::Key_Tab},
+                                           {"Up", Qt::Key_Up},
+                                           {"PageDown", Qt::Key_PageDown}};
+        if (keys.contains(commit))
+            QTest::keyClick(set, keys[commit]);
+        else if (commit == "leaving")
+            w.input("Integ")->setFocus(Qt::MouseFocusReason);
+        else
+            wheel(set, 1);
+        QCOMPARE(set->value(), taken);
+        QCOMPARE(set->text(), shown(QString::number(taken, 'f', 1)));
+        w.form.TimerRegulacijaTimer();
+        QCOMPARE(w.form.state().PrevDelta, qRound((taken - 30.0) * 10));
+    }
+
+    // What a committed text becomes: the number it shows, the nearest limit
+    // or, for no number, the value before.
+    void typedNumberIsTakenAsShown_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("taken");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("decimal point") << "SValue"
+                                       << "3.5" << 3.5 << "3.5";
+        QTest::newRow("decimal comma") << "SValue"
+                                       << "3,5" << 3.5 << "3.5";
+        QTest::newRow("U+2212 minus") << "SValue"
+                                      << "\u22125" << -5.0 << "-5.0";
+        QTest::newRow("Arabic-Indic digits") << "CValue"
+                                             << "\u0663\u0661" << 31.0 << "31.0";
+        QTest::newRow("superscript") << "SValue"
+                                     << "3\u00b2" << 30.0 << "30.0";
+        QTest::newRow("tie to even") << "SValue"
+                                     << "31.25" << 31.2 << "31.2";
+        QTest::newRow("more decimals") << "SValue"
+                                       << "31.26" << 31.3 << "31.3";
+        QTest::newRow("three decimals") << "SValue"
+                                        << "1.000" << 1.0 << "1.0";
+        QTest::newRow("SET above") << "SValue"
+                                   << "150" << 120.0 << "120.0";
+        QTest::newRow("SET below") << "SValue"
+                                   << "-999" << -20.0 << "-20.0";
+        QTest::newRow("far above") << "CValue" << QString(400, u'9') << 120.0 << "120.0";
+        QTest::newRow("Prop below") << "Prop"
+                                    << "0.5" << 1.0 << "1.0";
+        QTest::newRow("Integ above") << "Integ"
+                                     << "9999" << 8000.0 << "8000";
+        QTest::newRow("Travel above") << "Hod"
+                                      << "300" << 250.0 << "250";
+        QTest::newRow("Step above") << "Korak"
+                                    << "11" << 10.0 << "10";
+        QTest::newRow("Step below") << "Korak"
+                                    << "-1" << 0.0 << "0";
+        QTest::newRow("grouped whole") << "Integ"
+                                       << "1,000" << 360.0 << "360";
+        QTest::newRow("decimal whole") << "Integ"
+                                       << "1.5" << 360.0 << "360";
+        QTest::newRow("two separators") << "SValue"
+                                        << "3.5.1" << 30.0 << "30.0";
+        QTest::newRow("exponent") << "SValue"
+                                  << "1e2" << 30.0 << "30.0";
+        QTest::newRow("letters") << "Prop"
+                                 << "abc" << 5.0 << "5.0";
+        QTest::newRow("sign alone") << "Hod"
+                                    << "-" << 150.0 << "150";
+        QTest::newRow("empty") << "Korak"
+                               << "" << 10.0 << "10";
+    }
+    void typedNumberIsTakenAsShown() {
+        QFETCH(QString, name);
+        QFETCH(QString, typed);
+        QFETCH(double, taken);
+        QFETCH(QString, text);
+        ShownWindow w;
+        w.type(name, typed);
+        if (typed.isEmpty())
+            QTest::keyClick(w.input(name), Qt::Key_Backspace);
+        QTest::keyClick(w.input(name), Qt::Key_Return);
+        QCOMPARE(w.value(name), taken);
+        QCOMPARE(w.input(name)->text(), shown(text));
+    }
+
+    // At a limit, a step still commits what was typed before it steps.
+    void stepFromALimitTakesTypedText() {
+        ShownWindow w;
+        auto* step = w.get<TSpinEdit>("Korak");
+        QCOMPARE(step->value(), step->maximum());
+        w.type("Korak", "5");
+        QTest::keyClick(step, Qt::Key_Up);
+        QCOMPARE(step->value(), 6);
+        QCOMPARE(step->text(), QStringLiteral("6"));
+    }
+
+    // Escape puts the committed value back; a later commit keeps it.
+    void escapeRestoresTheCommittedValue() {
+        ShownWindow w;
+        auto* travel = w.get<TSpinEdit>("Hod");
+        w.type("Hod", "77");
+        QTest::keyClick(travel, Qt::Key_Escape);
+        QCOMPARE(travel->text(), QStringLiteral("150"));
+        QTest::keyClick(travel, Qt::Key_Return);
+        QCOMPARE(travel->value(), 150);
+        w.input("Korak")->setFocus(Qt::TabFocusReason);
+        QCOMPARE(travel->value(), 150);
+    }
+
+    // The wheel over an input without focus neither changes it nor takes
+    // the focus; with focus, it steps.
+    void wheelNeedsFocus() {
+        ShownWindow w;
+        auto* travel = w.get<TSpinEdit>("Hod");
+        w.input("Korak")->setFocus(Qt::TabFocusReason);
+        wheel(travel, 3);
+        QCOMPARE(travel->value(), 150);
+        QVERIFY(!travel->hasFocus());
+        travel->setFocus(Qt::TabFocusReason);
+        wheel(travel, 3);
+        QCOMPARE(travel->value(), 153);
+    }
+};
+
+int main(int argc, char** argv) {
+    Application application(argc, argv);
+    InputTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "input_test.moc"

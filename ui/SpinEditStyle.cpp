@@ -1,0 +1,55 @@
+#include "ui/SpinEditStyle.h"
+
+#include <QAbstractSpinBox>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QStyleOptionSpinBox>
+
+namespace {
+
+// Device-independent pixels: the style's arrow, at most 8 wide, still fits.
+constexpr int buttonWidth = 9;
+
+} // namespace
+
+SpinEditStyle::SpinEditStyle() : QProxyStyle() {}
+
+SpinEditStyle* SpinEditStyle::shared() {
+    static QPointer<SpinEditStyle> style;
+    if (!style) {
+        style = new SpinEditStyle;
+        style->setParent(QCoreApplication::instance());
+    }
+    return style;
+}
+
+QRect SpinEditStyle::subControlRect(ComplexControl control, const QStyleOptionComplex* option,
+                                    SubControl subControl, const QWidget* widget) const {
+    const QRect rect = QProxyStyle::subControlRect(control, option, subControl, widget);
+    const auto* spin = qstyleoption_cast<const QStyleOptionSpinBox*>(option);
+    if (control != CC_SpinBox || !spin || spin->buttonSymbols == QAbstractSpinBox::NoButtons)
+        return rect;
+    // Worked out left to right and mirrored back where the input is not.
+    const auto logical = [&](SubControl part) {
+        return visualRect(spin->direction, spin->rect,
+                          QProxyStyle::subControlRect(control, option, part, widget));
+    };
+    switch (subControl) {
+    case SC_SpinBoxUp:
+    case SC_SpinBoxDown: {
+        QRect button = logical(subControl);
+        button.setLeft(button.right() + 1 - buttonWidth);
+        return visualRect(spin->direction, spin->rect, button);
+    }
+    case SC_SpinBoxEditField: {
+        // The text runs from a pixel inside the frame's inner line up to the
+        // line that parts it from the buttons.
+        QRect field = logical(SC_SpinBoxEditField);
+        field.setLeft(field.left() - 1);
+        field.setRight(logical(SC_SpinBoxUp).right() - buttonWidth);
+        return visualRect(spin->direction, spin->rect, field);
+    }
+    default:
+        return rect;
+    }
+}
