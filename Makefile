@@ -1,19 +1,28 @@
-# Entry points. Each target installs what is missing (scripts/install-deps),
-# configures and builds before it does its own work.
+# Entry points. Each target installs the groups of packages it needs that are
+# missing (scripts/install-deps), configures and builds before it does its own
+# work.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+DEPS = @scripts/install-deps
+# cmake --build runs make again below this one; without this every level
+# would announce each directory it enters and leaves.
+MAKEFLAGS += --no-print-directory
 
 .PHONY: all deps build test run clean format sanitize fuzz
 
 all: build
 
+# make deps GROUPS="test clang": what the targets would install, and no more.
+GROUPS ?= test
 deps:
-	@scripts/install-deps
+	$(DEPS) $(GROUPS)
 
-$(BUILD)/CMakeCache.txt: | deps
+$(BUILD)/CMakeCache.txt:
+	$(DEPS) test
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
 
-build: deps $(BUILD)/CMakeCache.txt
+build: $(BUILD)/CMakeCache.txt
+	$(DEPS) test
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
@@ -41,7 +50,8 @@ SANITIZERS = -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-reco
 sanitize: export ASAN_OPTIONS = detect_leaks=1:detect_stack_use_after_return=1
 sanitize: export LSAN_OPTIONS = suppressions=$(CURDIR)/tests/lsan.supp
 sanitize: export UBSAN_OPTIONS = print_stacktrace=1
-sanitize: deps
+sanitize:
+	$(DEPS) test clang
 	CC=clang-14 CXX=clang++-14 cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug \
 	    -DCMAKE_CXX_FLAGS="$(SANITIZERS) -fno-omit-frame-pointer -g -O1"
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
@@ -51,7 +61,8 @@ sanitize: deps
 # fuzzer sees into the core; only the fuzz target links libFuzzer itself. New
 # inputs go to a copy of the seeds in the build directory, findings to
 # $(FUZZ_BUILD)/findings/; a finding fails the target.
-fuzz: deps
+fuzz:
+	$(DEPS) test clang
 	CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	    -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link $(SANITIZERS) -fno-omit-frame-pointer" \
 	    -DREGULATION_FUZZ=ON -DREGULATION_TESTS=OFF -DREGULATION_UI=OFF
@@ -65,15 +76,26 @@ fuzz: deps
 # Benchmarks in a Release build of their own (build-bench): one table of
 # results on stdout. Not part of CI: the numbers need a quiet machine.
 .PHONY: bench
-bench: deps
+bench:
+	$(DEPS) test bench
 	JOBS=$(JOBS) bench/run
 
 # The Debian package, from a Release build of its own: $(PACKAGE_BUILD)/*.deb.
+# Built with the compiler and linker flags Debian builds its packages with
+# (all of its hardening, bindnow included), and checked by lintian: any error
+# or warning fails the target.
 PACKAGE_BUILD ?= build-package
+BUILDFLAG = $$(dpkg-buildflags --get $(1))
 .PHONY: package
-package: deps
-	cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DREGULATION_TESTS=OFF
+package: export DEB_BUILD_MAINT_OPTIONS = hardening=+all
+package:
+	$(DEPS) test package
+	rm -f $(PACKAGE_BUILD)/*.deb
+	cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DREGULATION_TESTS=OFF \
+	    -DCMAKE_CXX_FLAGS="$(call BUILDFLAG,CPPFLAGS) $(call BUILDFLAG,CXXFLAGS)" \
+	    -DCMAKE_EXE_LINKER_FLAGS="$(call BUILDFLAG,LDFLAGS)"
 	cmake --build $(PACKAGE_BUILD) -j $(JOBS) --target package
+	lintian --fail-on error,warning --info $(PACKAGE_BUILD)/regulation_*.deb
 
 # The core and its tests cross-built for Windows x64 with MinGW-w64 and run
 # under Wine, in a prefix of the build's own and without a display
@@ -83,7 +105,7 @@ package: deps
 WINDOWS_BUILD ?= build-windows
 .PHONY: windows-test
 windows-test:
-	@scripts/install-deps windows
+	$(DEPS) test windows
 	cmake -S . -B $(WINDOWS_BUILD)/linux -DCMAKE_BUILD_TYPE=Release -DREGULATION_UI=OFF
 	cmake --build $(WINDOWS_BUILD)/linux -j $(JOBS) --target state_trace
 	$(WINDOWS_BUILD)/linux/tests/state_trace > $(WINDOWS_BUILD)/linux/state_trace.txt

@@ -36,6 +36,16 @@ set(REGULATION_METAINFO ${PROJECT_BINARY_DIR}/data/${REGULATION_APP_ID}.metainfo
 regulation_metainfo(${REGULATION_METAINFO} "${REGULATION_FILES_URL}")
 
 install(TARGETS regulation RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A stripped install (cmake --install --strip, and the package) also drops the
+# compiler's notes from the binary, as Debian's own packages do (dh_strip).
+install(CODE "set(regulation_strip \"${CMAKE_STRIP}\")
+    set(regulation_binary \"${CMAKE_INSTALL_BINDIR}/regulation\")")
+install(CODE [[
+    if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(COMMAND "${regulation_strip}" --remove-section=.comment --remove-section=.note
+            "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${regulation_binary}" COMMAND_ERROR_IS_FATAL ANY)
+    endif()
+]])
 install(FILES data/${REGULATION_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${REGULATION_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 foreach(size 16 32 48)
@@ -44,17 +54,36 @@ foreach(size 16 32 48)
 endforeach()
 install(FILES ui/icons/regulation.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
+# The manual page and the changelog are installed compressed, the way Debian
+# wants them: gzip -n leaves out the name and time, so that the same sources
+# give the same package.
+set(compressed)
+foreach(file regulation.1 changelog)
+    set(copy ${PROJECT_BINARY_DIR}/data/${file})
+    add_custom_command(OUTPUT ${copy}.gz
+        COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/data/${file} ${copy}
+        COMMAND gzip -9nf ${copy}
+        DEPENDS ${PROJECT_SOURCE_DIR}/data/${file} VERBATIM)
+    list(APPEND compressed ${copy}.gz)
+endforeach()
+add_custom_target(regulation_compressed_docs ALL DEPENDS ${compressed})
+install(FILES ${PROJECT_BINARY_DIR}/data/regulation.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_BINARY_DIR}/data/changelog.gz data/copyright
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
 # The package's dependencies are those dpkg-shlibdeps finds for the binary's
-# libraries: they follow whatever Qt the package was built against.
-set(REGULATION_MAINTAINER "regulation developers" CACHE STRING "Maintainer field of the package")
+# libraries: they follow whatever Qt the package was built against. The
+# description's lines stay within 80 columns, as dpkg shows them unwrapped.
+set(REGULATION_PACKAGE_MAINTAINER "regulation developers <regulation@example.org>" CACHE STRING
+    "Maintainer field of the package: a name and an e-mail address")
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME regulation)
-set(CPACK_PACKAGE_CONTACT "${REGULATION_MAINTAINER}")
+set(CPACK_PACKAGE_CONTACT "${REGULATION_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-set(CPACK_PACKAGE_DESCRIPTION
-    "One window that runs a three-point (open/close) step controller against a simulated \
-motorised valve and shows its error, its increment, the steps it still has to issue, the \
-OPEN and CLOSE pulses and the valve's position.")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+    "One window that runs a three-point (open/close) step controller against a\n"
+    "simulated motorised valve and shows its error, its increment, the steps it\n"
+    "still has to issue, the OPEN and CLOSE pulses and the valve's position.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

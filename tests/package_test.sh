@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Makes the Debian package of this build tree, unpacks it into a scratch root
-# and checks it as a desktop and dpkg see it: exactly the program and its
-# desktop files, the entry's icon and command among them, and dependencies
-# on the Qt 6 libraries the program links.
+# and checks it as a desktop and dpkg see it: exactly the program, its
+# desktop files, manual page, copyright and changelog, the entry's icon and
+# command among them; one version throughout; and dependencies on the Qt 6
+# libraries the program links.
 # usage: package_test.sh CPACK BUILD_DIR WORK_DIR APP_ID
 set -euo pipefail
 cpack=$1 build=$2 work=$3 id=$4
@@ -28,6 +29,9 @@ usr/share/icons/hicolor/32x32/apps/$icon.png
 usr/share/icons/hicolor/48x48/apps/$icon.png
 usr/share/icons/hicolor/scalable/apps/$icon.svg
 usr/share/metainfo/$id.metainfo.xml
+usr/share/man/man1/$command.1.gz
+usr/share/doc/$command/changelog.gz
+usr/share/doc/$command/copyright
 EOF2
 )
 [ -x "$root/usr/bin/$command" ] || { echo "usr/bin/$command is not executable"; exit 1; }
@@ -41,6 +45,17 @@ done
 # The metainfo, and the desktop entry it launches, where a software centre
 # looks for them.
 appstreamcli validate-tree --no-net "$root"
+
+# A new version needs its own entry in data/changelog and its own release in
+# the metainfo.
+version=$(dpkg-deb -f "$deb" Version)
+newest=$(zcat "$root/usr/share/doc/$command/changelog.gz" | sed -n '1s/^[^ ]* (\([^)]*\)).*/\1/p')
+[ "$newest" = "$version" ] || { echo "changelog's newest entry is $newest, package $version"; exit 1; }
+release=$(grep -m1 -o '<release version="[^"]*"' "$root/usr/share/metainfo/$id.metainfo.xml" || true)
+[ "$release" = "<release version=\"$version\"" ] || {
+    echo "metainfo's newest release: ${release:-none}, package $version"
+    exit 1
+}
 
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
