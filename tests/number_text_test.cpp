@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -43,6 +44,11 @@ const Fixed fixedCases[] = {
     {"", 1.5, 1, "1.5"},              // a locale without a separator
 };
 
+// Test names show the case, not its bytes.
+void PrintTo(const Fixed& c, std::ostream* os) {
+    *os << c.value << " to " << c.decimals << " as " << c.shown;
+}
+
 class FixedNotation : public testing::TestWithParam<Fixed> {};
 
 TEST_P(FixedNotation, IsPrintfWithTheLocalesSeparator) {
@@ -75,6 +81,10 @@ const Integer integerCases[] = {
     {std::numeric_limits<std::int32_t>::min(), "-2147483648"},
     {std::numeric_limits<std::int64_t>::min(), "-9223372036854775808"},
 };
+
+void PrintTo(const Integer& c, std::ostream* os) {
+    *os << c.shown;
+}
 
 class IntegerText : public testing::TestWithParam<Integer> {};
 
