@@ -175,6 +175,33 @@ private slots:
         QCOMPARE(visited, expected);
     }
 
+    // Back from the first field, Tab stops at the chosen item too, however
+    // it was chosen and before the user has ever been in the group.
+    void backTabStopsAtTheChosenType_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("type");
+        QTest::newRow("stored Heating") << "stored" << 0;
+        QTest::newRow("Drying by toggle action") << "toggle action" << 1;
+        QTest::newRow("Drying by program") << "program" << 1;
+    }
+    void backTabStopsAtTheChosenType() {
+        QFETCH(QString, how);
+        QFETCH(int, type);
+        Window w;
+        w.form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w.form));
+        if (how == "toggle action")
+            QAccessible::queryAccessibleInterface(w.radio(type))
+                ->actionInterface()
+                ->doAction(QAccessibleActionInterface::toggleAction());
+        else if (how == "program")
+            w.get<TRadioGroup>("RadioGroup1")->setItemIndex(type);
+        w.get<QWidget>("CValue")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(focusName(), w.radio(type)->text());
+        QVERIFY(w.radio(type)->isChecked());
+    }
+
     void typeChosenWithArrowKeys() {
         Window w;
         w.form.show();

@@ -13,6 +13,7 @@ TRadioGroup::TRadioGroup(QWidget* parent) : QGroupBox(parent), layout_(new QVBox
         if (!checked || id == index_)
             return;
         index_ = id;
+        keepTabStop();
         emit Click();
     });
 }
@@ -56,4 +57,18 @@ void TRadioGroup::showIndex() {
         checked->setChecked(false);
         buttons_.setExclusive(true);
     }
+    keepTabStop();
+}
+
+void TRadioGroup::keepTabStop() {
+    // Tab stops at the chosen item alone, from either side; the arrow keys
+    // move between the items. Qt sets this up only once an item has had the
+    // focus, so before that Tab backwards would stop at the last item, chosen
+    // or not.
+    const QList<QAbstractButton*> all = buttons_.buttons();
+    QAbstractButton* stop = buttons_.button(index_);
+    if (!stop && !all.isEmpty())
+        stop = all.first();
+    for (QAbstractButton* button : all)
+        button->setFocusPolicy(button == stop ? Qt::StrongFocus : Qt::ClickFocus);
 }

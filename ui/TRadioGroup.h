@@ -28,6 +28,7 @@ signals:
 
 private:
     void showIndex();
+    void keepTabStop();
 
     QStringList items_;
     int index_ = -1;
