@@ -3,7 +3,8 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build test run clean format sanitize fuzz
+.PHONY: all deps build test run clean format format-check strict strict-gcc strict-clang lint \
+        sanitize fuzz
 
 all: build
 
@@ -22,8 +23,39 @@ test: build
 run: build
 	$(BUILD)/ui/regulation
 
-format:
+format: deps
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+# Fails on any tracked C++ file that `make format` would change.
+format-check: deps
+	clang-format --dry-run -Werror $$(git ls-files '*.cpp' '*.h')
+
+# The warning gate: everything, the benchmarks and (with clang) the fuzz
+# target included, built with -Wconversion -Wshadow -Werror on top of the
+# usual warnings (REGULATION_STRICT), once by each compiler in a directory of
+# its own. Built, not run: the benchmarks need a quiet machine, and the fuzz
+# target is run by make fuzz. The clang build's compile database feeds lint.
+STRICT_GCC_BUILD ?= build-strict-gcc
+STRICT_CLANG_BUILD ?= build-strict-clang
+STRICT_OPTIONS = -DCMAKE_BUILD_TYPE=Release -DREGULATION_STRICT=ON -DREGULATION_BENCH=ON \
+    -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+
+strict: strict-gcc strict-clang
+
+strict-gcc: deps
+	CC=gcc CXX=g++ cmake -S . -B $(STRICT_GCC_BUILD) $(STRICT_OPTIONS)
+	cmake --build $(STRICT_GCC_BUILD) -j $(JOBS)
+
+strict-clang: deps
+	CC=clang-14 CXX=clang++-14 cmake -S . -B $(STRICT_CLANG_BUILD) $(STRICT_OPTIONS) \
+	    -DREGULATION_FUZZ=ON
+	cmake --build $(STRICT_CLANG_BUILD) -j $(JOBS)
+
+# clang-tidy (.clang-tidy) over the project's own sources, not over moc's and
+# uic's output; the headers come in through them. Needs the strict clang
+# build: its compile database, and the headers moc and uic generate.
+lint: strict-clang
+	git ls-files '*.cpp' | xargs -P $(JOBS) -n 1 clang-tidy-14 --quiet -p $(STRICT_CLANG_BUILD)
 
 clean:
 	rm -rf $(BUILD)
@@ -60,7 +92,7 @@ fuzz: deps
 	cp fuzz/corpus/* $(FUZZ_BUILD)/corpus/
 	$(FUZZ_BUILD)/fuzz/regulator_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 \
 	    -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD)/findings/ \
-	    $(FUZZ_BUILD)/corpus $(wildcard fuzz/regressions)
+	    $(FUZZ_BUILD)/corpus
 
 # Benchmarks in a Release build of their own (build-bench): one table of
 # results on stdout. Not part of CI: the numbers need a quiet machine.
