@@ -53,9 +53,14 @@ strict-clang: deps
 
 # clang-tidy (.clang-tidy) over the project's own sources, not over moc's and
 # uic's output; the headers come in through them. Needs the strict clang
-# build: its compile database, and the headers moc and uic generate.
+# build: its compile database, and the headers moc and uic generate. About
+# three minutes on two cores. clang's count of the warnings it found in
+# system headers, and suppressed, is dropped from the output.
+lint: SHELL := /bin/bash
 lint: strict-clang
-	git ls-files '*.cpp' | xargs -P $(JOBS) -n 1 clang-tidy-14 --quiet -p $(STRICT_CLANG_BUILD)
+	set -o pipefail; git ls-files '*.cpp' | \
+	    xargs -P $(JOBS) -n 1 clang-tidy-14 --quiet -p $(STRICT_CLANG_BUILD) 2>&1 | \
+	    { grep -v '^[0-9]* warnings\? generated\.$$' || true; }
 
 clean:
 	rm -rf $(BUILD)
