@@ -67,13 +67,23 @@ private slots:
         QCOMPARE(bar->maximum(), 100);
         QCOMPARE(bar->value(), 0);
         QVERIFY(bar->isTextVisible());
-        for (const char* lamp : {"LedOpen", "LedClose"}) {
-            QVERIFY(!w.lamp(lamp).isValid());
-            QCOMPARE(w.get<TColorButton>(lamp)->buttonColorSize(), 16);
-        }
     }
 
-    // The inputs' stored ranges and defaults; each row is named after its widget.
+    // Both lamps start in the default colour; rows are named by the lamp.
+    void lamps_data() {
+        QTest::addColumn<int>("swatch"); // edge, device-independent pixels
+        QTest::newRow("LedOpen") << 16;
+        QTest::newRow("LedClose") << 16;
+    }
+    void lamps() {
+        QFETCH(int, swatch);
+        Window w;
+        auto* lamp = w.get<TColorButton>(QTest::currentDataTag());
+        QVERIFY(!lamp->buttonColor().isValid());
+        QCOMPARE(lamp->buttonColorSize(), swatch);
+    }
+
+    // The inputs' stored ranges and defaults; rows are named by the widget.
     void floatInputs_data() {
         QTest::addColumn<double>("minimum");
         QTest::addColumn<double>("maximum");
