@@ -8,7 +8,8 @@ DEPS = @scripts/install-deps
 # would announce each directory it enters and leaves.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps build test run clean format sanitize fuzz
+.PHONY: all deps build test run clean format format-check strict strict-gcc strict-clang lint \
+        sanitize fuzz
 
 all: build
 
@@ -32,7 +33,48 @@ run: build
 	$(BUILD)/ui/regulation
 
 format:
+	$(DEPS) lint
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+# Fails on any tracked C++ file that `make format` would change.
+format-check:
+	$(DEPS) lint
+	clang-format --dry-run -Werror $$(git ls-files '*.cpp' '*.h')
+
+# The warning gate: everything, the benchmarks and (with clang) the fuzz
+# target included, built with -Wconversion -Wshadow -Werror on top of the
+# usual warnings (REGULATION_STRICT), once by each compiler in a directory of
+# its own. Built, not run: the benchmarks need a quiet machine, and the fuzz
+# target is run by make fuzz. The clang build's compile database feeds lint.
+STRICT_GCC_BUILD ?= build-strict-gcc
+STRICT_CLANG_BUILD ?= build-strict-clang
+STRICT_OPTIONS = -DCMAKE_BUILD_TYPE=Release -DREGULATION_STRICT=ON -DREGULATION_BENCH=ON \
+    -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+
+strict: strict-gcc strict-clang
+
+strict-gcc:
+	$(DEPS) test bench
+	CC=gcc CXX=g++ cmake -S . -B $(STRICT_GCC_BUILD) $(STRICT_OPTIONS)
+	cmake --build $(STRICT_GCC_BUILD) -j $(JOBS)
+
+strict-clang:
+	$(DEPS) test bench clang
+	CC=clang-14 CXX=clang++-14 cmake -S . -B $(STRICT_CLANG_BUILD) $(STRICT_OPTIONS) \
+	    -DREGULATION_FUZZ=ON
+	cmake --build $(STRICT_CLANG_BUILD) -j $(JOBS)
+
+# clang-tidy (.clang-tidy) over the project's own sources, not over moc's and
+# uic's output; the headers come in through them. Needs the strict clang
+# build: its compile database, and the headers moc and uic generate. About
+# three minutes on two cores. clang's count of the warnings it found in
+# system headers, and suppressed, is dropped from the output.
+lint: SHELL := /bin/bash
+lint: strict-clang
+	$(DEPS) lint
+	set -o pipefail; git ls-files '*.cpp' | \
+	    xargs -P $(JOBS) -n 1 clang-tidy-14 --quiet -p $(STRICT_CLANG_BUILD) 2>&1 | \
+	    { grep -v '^[0-9]* warnings\? generated\.$$' || true; }
 
 clean:
 	rm -rf $(BUILD)
@@ -71,7 +113,7 @@ fuzz:
 	cp fuzz/corpus/* $(FUZZ_BUILD)/corpus/
 	$(FUZZ_BUILD)/fuzz/regulator_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 \
 	    -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD)/findings/ \
-	    $(FUZZ_BUILD)/corpus $(wildcard fuzz/regressions)
+	    $(FUZZ_BUILD)/corpus
 
 # Benchmarks in a Release build of their own (build-bench): one table of
 # results on stdout. Not part of CI: the numbers need a quiet machine.

@@ -17,5 +17,5 @@ int main(int argc, char* argv[]) {
 #endif
     FirstPaint firstPaint(window);
     window.show();
-    return application.exec();
+    return QApplication::exec();
 }

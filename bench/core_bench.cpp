@@ -33,7 +33,8 @@ void regulationPeriod(benchmark::State& bench, double set0, double set1, double 
     double prop = 10.0;
     std::int32_t integ = 100;
     unsigned period = 0;
-    for (auto _ : bench) {
+    // Google Benchmark's loop: the range-for is how it times, `_` unread.
+    for (auto _ : bench) { // NOLINT(clang-analyzer-deadcode.DeadStores)
         double setValue = setValues[period++ & 1];
         benchmark::DoNotOptimize(setValue);
         benchmark::DoNotOptimize(realValue);
@@ -55,7 +56,8 @@ void refreshMoving(benchmark::State& bench) {
     TRegulatorState state;
     std::int32_t korak = 1;
     long moving = 0;
-    for (auto _ : bench) {
+    // Google Benchmark's loop: the range-for is how it times, `_` unread.
+    for (auto _ : bench) { // NOLINT(clang-analyzer-deadcode.DeadStores)
         if (state.OutLevel == 0)
             state.OutLevel = state.Position == 0 ? regulation::TravelSteps
                                                  : -static_cast<int>(regulation::TravelSteps);

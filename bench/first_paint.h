@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 
@@ -43,7 +44,8 @@ private:
         const char* fdText = std::getenv("REGULATION_FIRST_PAINT_FD");
         const int fd = fdText ? std::atoi(fdText) : STDERR_FILENO;
         for (int written = 0; written < length;) {
-            const ssize_t n = ::write(fd, text + written, length - written);
+            const ssize_t n =
+                ::write(fd, text + written, static_cast<std::size_t>(length - written));
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)

@@ -66,11 +66,12 @@ class TickCounter : public QObject {
 
 public:
     TickCounter(QWidget& window, const char* timerName) {
-        QObject* timer = child<QObject>(window, timerName);
+        auto* timer = child<QObject>(window, timerName);
         const QMetaObject* meta = timer->metaObject();
         const int timeout = meta->indexOfSignal("timeout()");
-        if (timeout < 0 || !connect(timer, meta->method(timeout), this,
-                                    metaObject()->method(metaObject()->indexOfSlot("tick()"))))
+        const QMetaObject& own = staticMetaObject;
+        if (timeout < 0 ||
+            !connect(timer, meta->method(timeout), this, own.method(own.indexOfSlot("tick()"))))
             qFatal("soak_driver: %s has no timeout() signal", timerName);
     }
 
@@ -209,7 +210,8 @@ int main(int argc, char* argv[]) {
         const bool ticking = refreshTicks.ticks() > 0 && regulationTicks.ticks() > 0;
         const bool pass =
             counts.faultReports == 0 && growth < GrowthLimitKiB && ticking && counts.rssStart > 0;
-        std::printf("duration            %.1f s\n", elapsed.elapsed() / 1000.0);
+        std::printf("duration            %.1f s\n",
+                    static_cast<double>(elapsed.elapsed()) / 1000.0);
         std::printf("input changes       %ld (Travel away from 1 s: %ld)\n", counts.inputChanges,
                     counts.travelAway);
         std::printf("refresh ticks       %ld\n", refreshTicks.ticks());
@@ -224,7 +226,7 @@ int main(int argc, char* argv[]) {
         QCoreApplication::exit(pass ? 0 : 1);
     });
 
-    return application.exec();
+    return Application::exec();
 }
 
 #include "soak_driver.moc"

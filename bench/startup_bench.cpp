@@ -12,7 +12,7 @@
 // every run on stderr. Linux only.
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
+#include <signal.h> // NOLINT(modernize-deprecated-headers): kill() is POSIX, not in <csignal>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +21,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -70,7 +71,9 @@ std::string readUntilClosed(int fd, pid_t child) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         pollfd watched{fd, POLLIN, 0};
-        const int ready = poll(&watched, 1, std::max<long>(0, left.count()));
+        // At most PaintTimeoutMs, so it fits poll's int.
+        const int ready =
+            poll(&watched, 1, static_cast<int>(std::max<std::int64_t>(0, left.count())));
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready <= 0) {
@@ -95,6 +98,9 @@ Run runOnce(const std::string& path) {
     const std::string fdText = std::to_string(pipeFds[1]);
     setenv("REGULATION_FIRST_PAINT_FD", fdText.c_str(), 1);
     const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    // execv takes its arguments as char*. Copied here, so that the child
+    // allocates nothing between fork and exec.
+    std::string program = path;
 
     const Clock::time_point forked = Clock::now();
     const pid_t child = fork();
@@ -107,8 +113,8 @@ Run runOnce(const std::string& path) {
         dup2(devNull, STDOUT_FILENO);
         if (!std::getenv("STARTUP_BENCH_VERBOSE"))
             dup2(devNull, STDERR_FILENO);
-        char* const argv[] = {const_cast<char*>(path.c_str()), nullptr};
-        execv(path.c_str(), argv);
+        char* const argv[] = {program.data(), nullptr};
+        execv(program.c_str(), argv);
         _exit(127);
     }
     close(pipeFds[1]);
@@ -135,7 +141,12 @@ Run runOnce(const std::string& path) {
     if (report.empty() || end == report.c_str())
         throw std::runtime_error(path + " reported no first paint");
 
-    return {(painted - nanoseconds(forked)) / 1e6, usage.ru_maxrss / 1024.0};
+    // glibc declares the rusage fields inside unions with their syscall words.
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-union-access)
+    const long peakKiB = usage.ru_maxrss;
+    // ns to ms and KiB to MiB; both far below 2^53, so exact as doubles.
+    return {static_cast<double>(painted - nanoseconds(forked)) / 1e6,
+            static_cast<double>(peakKiB) / 1024.0};
 }
 
 double median(std::vector<double> values) {

@@ -9,5 +9,5 @@ int main(int argc, char* argv[]) {
     TFRegulacija FRegulacija;
     FirstPaint firstPaint(FRegulacija);
     FRegulacija.show();
-    return application.exec();
+    return Application::exec();
 }

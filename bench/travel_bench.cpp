@@ -35,7 +35,9 @@ constexpr int TicksMeasured = 495; // percent 1 (position 5) to 100 (position 50
 double cpuSeconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+    auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
@@ -118,6 +120,7 @@ void row(const std::string& metric, std::vector<double> values, const char* unit
 
 std::vector<double> repeat(const std::function<double()>& measure) {
     std::vector<double> values;
+    values.reserve(Runs);
     for (int run = 0; run < Runs; ++run)
         values.push_back(measure());
     return values;

@@ -99,7 +99,7 @@ void RegulationCycle(TRegulatorState& state, double setValue, double realValue, 
     } else {
         // Incremental PI in steps: Direction x 500 x ((e - e_prev) + e / Ti) / (Xp x 10).
         // The proportional part is a change of error, a 32-bit difference.
-        double dLevel =
+        auto dLevel =
             static_cast<double>(toInt32(static_cast<std::int64_t>(delta) - state.PrevDelta));
         if (integ != 0)
             dLevel = checked(static_cast<double>(delta) / integ + dLevel);
@@ -135,7 +135,8 @@ int RefreshCycle(TRegulatorState& state, std::int32_t korak) {
     // The minimum step in steps, korak % of the travel, compared as a float.
     // korak x 500 / 100 is exact in a double for every 32-bit korak and equals
     // korak x (500 div 100), so the float is formed without a division.
-    const double threshold = static_cast<double>(korak) * (TravelSteps / 100);
+    const int stepsPerPercent = TravelSteps / 100;
+    const double threshold = static_cast<double>(korak) * stepsPerPercent;
     const double demand = state.OutLevel;
 
     if (state.ForceOpen) {

@@ -18,6 +18,7 @@
 // All multi-byte fields are little-endian. fuzz/make_corpus.py writes seeds in
 // this layout.
 #include "core/regulator.h"
+#include "tests/identical.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -127,19 +128,6 @@ std::int32_t integer(Reader& in, std::int32_t lo, std::int32_t hi) {
     }
 }
 
-std::uint64_t bits(double value) {
-    std::uint64_t u;
-    std::memcpy(&u, &value, sizeof u);
-    return u;
-}
-
-bool identical(const TRegulatorState& a, const TRegulatorState& b) {
-    return a.Direction == b.Direction && a.OutLevel == b.OutLevel && a.PrevDelta == b.PrevDelta &&
-           bits(a.ADLevel) == bits(b.ADLevel) && bits(a.DLevel) == bits(b.DLevel) &&
-           a.ForceOpen == b.ForceOpen && a.ForceClose == b.ForceClose && a.Position == b.Position &&
-           a.Opening == b.Opening && a.Closing == b.Closing;
-}
-
 void checkInvariants(const TRegulatorState& s) {
     CHECK(!(s.ForceOpen && s.ForceClose));
     CHECK(!(s.Opening && s.Closing));
@@ -174,7 +162,10 @@ struct Prediction {
 Prediction predict(const TRegulatorState& s, double set, double real, double prop,
                    std::int32_t integ) {
     Prediction p;
-    std::int64_t setTenths, realTenths, band, delta;
+    std::int64_t setTenths = 0;
+    std::int64_t realTenths = 0;
+    std::int64_t band = 0;
+    std::int64_t delta = 0;
     if (!tenthsOf(set, setTenths) || !tenthsOf(real, realTenths) ||
         __builtin_sub_overflow(setTenths, realTenths, &delta) || delta < Int32Min ||
         delta > Int32Max || !tenthsOf(prop, band)) {
@@ -354,7 +345,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         case 2: {
             const int sense = in.byte() % 3;
-            s.Direction = sense == 0 ? 1 : sense == 1 ? -1 : static_cast<std::int8_t>(in.byte());
+            s.Direction = sense == 0   ? std::int8_t{1}
+                          : sense == 1 ? std::int8_t{-1}
+                                       : static_cast<std::int8_t>(in.byte());
             break;
         }
         default:

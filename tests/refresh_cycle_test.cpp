@@ -104,6 +104,17 @@ TEST(RefreshCycle, ForcingDrivesWithoutBreakAndLeavesTheDemand) {
     }
 }
 
+// One step a tick: the full travel, closed to open, takes 500 ticks.
+TEST(RefreshCycle, FullTravelTakesFiveHundredTicks) {
+    TRegulatorState s = with(0, Output::Idle, 0);
+    s.ForceOpen = true;
+    for (int tick = 1; tick < 500; ++tick)
+        RefreshCycle(s, 10);
+    EXPECT_EQ(s.Position, 499);
+    EXPECT_EQ(RefreshCycle(s, 10), 100);
+    EXPECT_EQ(s.Position, 500);
+}
+
 TEST(RefreshCycle, EndStopsHoldThePositionButNotTheCount) {
     TRegulatorState s = with(10, Output::Open, TravelSteps);
     EXPECT_EQ(RefreshCycle(s, 10), 100);

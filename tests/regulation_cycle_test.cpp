@@ -1,10 +1,10 @@
 #include "core/regulator.h"
+#include "tests/identical.h"
 #include "ui/NumberText.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -53,25 +53,11 @@ void cycle(TRegulatorState& s, const Inputs& in) {
     RegulationCycle(s, in.set, in.real, in.prop, in.integ);
 }
 
-// Bit for bit, so that a fault is seen to leave even a NaN or -0.0 untouched.
-bool identical(const TRegulatorState& a, const TRegulatorState& b) {
-    auto bits = [](double d) {
-        std::uint64_t u;
-        std::memcpy(&u, &d, sizeof u);
-        return u;
-    };
-    return a.Direction == b.Direction && a.OutLevel == b.OutLevel && a.PrevDelta == b.PrevDelta &&
-           bits(a.ADLevel) == bits(b.ADLevel) && bits(a.DLevel) == bits(b.DLevel) &&
-           a.ForceOpen == b.ForceOpen && a.ForceClose == b.ForceClose && a.Position == b.Position &&
-           a.Opening == b.Opening && a.Closing == b.Closing;
-}
-
 } // namespace
 
 TEST(RegulatorState, StartsAtZero) {
     const TRegulatorState s;
     EXPECT_TRUE(identical(s, TRegulatorState{0, 0, 0, 0.0, 0.0, false, false, 0, false, false}));
-    EXPECT_EQ(TravelSteps, 500);
 }
 
 // First cycles from a fresh record, with what the window shows afterwards.

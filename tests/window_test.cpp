@@ -60,48 +60,6 @@ private slots:
         QCOMPARE(w.form.windowTitle(), QStringLiteral("Regulation"));
         QVERIFY(!w.form.windowIcon().isNull());
 
-        const struct {
-            const char* name;
-            double min, max, value;
-        } floats[] = {{"SValue", -20, 120, 30}, {"CValue", -20, 120, 30}, {"Prop", 1, 100, 5}};
-        for (const auto& f : floats) {
-            auto* box = w.get<QDoubleSpinBox>(f.name);
-            QCOMPARE(box->minimum(), f.min);
-            QCOMPARE(box->maximum(), f.max);
-            QCOMPARE(box->value(), f.value);
-            QCOMPARE(box->decimals(), 1);
-            QCOMPARE(box->singleStep(), 0.1);
-        }
-        const struct {
-            const char* name;
-            int min, max, value;
-        } ints[] = {{"Integ", 0, 8000, 360}, {"Hod", 1, 250, 150}, {"Korak", 0, 10, 10}};
-        for (const auto& i : ints) {
-            auto* box = w.get<QSpinBox>(i.name);
-            QCOMPARE(box->minimum(), i.min);
-            QCOMPARE(box->maximum(), i.max);
-            QCOMPARE(box->value(), i.value);
-            QCOMPARE(box->singleStep(), 1);
-        }
-
-        const struct {
-            const char* name;
-            const char* caption;
-        } labels[] = {{"Label2", "SET"},      {"Label1", "REAL"},    {"Label3", "Prop"},
-                      {"Label4", "Integ"},    {"Label5", "Travel"},  {"Label6", "Step"},
-                      {"Label10", "Delta"},   {"Label8", "d_level"}, {"Label11", "ad_level"},
-                      {"Label9", "OutLevel"}, {"Label13", "0%"},     {"Label7", "OPEN"},
-                      {"Label12", "CLOSE"}},
-          groups[] = {{"GroupBox1", "Value"},
-                      {"GroupBox2", "Parameters"},
-                      {"GroupBox3", "Result"},
-                      {"GroupBox4", "View"},
-                      {"RadioGroup1", "Type"}};
-        for (const auto& l : labels)
-            QCOMPARE(w.get<QLabel>(l.name)->text(), QLatin1String(l.caption));
-        for (const auto& g : groups)
-            QCOMPARE(w.get<QGroupBox>(g.name)->title(), QLatin1String(g.caption));
-
         auto* type = w.get<TRadioGroup>("RadioGroup1");
         QCOMPARE(type->items(), (QStringList{"Heating", "Drying"}));
         QCOMPARE(type->itemIndex(), 0);
@@ -111,17 +69,91 @@ private slots:
         QCOMPARE(bar->maximum(), 100);
         QCOMPARE(bar->value(), 0);
         QVERIFY(bar->isTextVisible());
-        for (const char* lamp : {"LedOpen", "LedClose"}) {
-            QVERIFY(!w.lamp(lamp).isValid());
-            QCOMPARE(w.get<TColorButton>(lamp)->buttonColorSize(), 16);
-        }
+    }
+
+    // Both lamps start in the default colour; rows are named by the lamp.
+    void lamps_data() {
+        QTest::addColumn<int>("swatch"); // edge, device-independent pixels
+        QTest::newRow("LedOpen") << 16;
+        QTest::newRow("LedClose") << 16;
+    }
+    void lamps() {
+        QFETCH(int, swatch);
+        Window w;
+        auto* lamp = w.get<TColorButton>(QTest::currentDataTag());
+        QVERIFY(!lamp->buttonColor().isValid());
+        QCOMPARE(lamp->buttonColorSize(), swatch);
+    }
+
+    // The inputs' stored ranges and defaults; rows are named by the widget.
+    void floatInputs_data() {
+        QTest::addColumn<double>("minimum");
+        QTest::addColumn<double>("maximum");
+        QTest::addColumn<double>("value");
+        QTest::newRow("SValue") << -20.0 << 120.0 << 30.0;
+        QTest::newRow("CValue") << -20.0 << 120.0 << 30.0;
+        QTest::newRow("Prop") << 1.0 << 100.0 << 5.0;
+    }
+    void floatInputs() {
+        QFETCH(double, minimum);
+        QFETCH(double, maximum);
+        QFETCH(double, value);
+        Window w;
+        auto* box = w.get<QDoubleSpinBox>(QTest::currentDataTag());
+        QCOMPARE(box->minimum(), minimum);
+        QCOMPARE(box->maximum(), maximum);
+        QCOMPARE(box->value(), value);
+        QCOMPARE(box->decimals(), 1);
+        QCOMPARE(box->singleStep(), 0.1);
+    }
+
+    void intInputs_data() {
+        QTest::addColumn<int>("minimum");
+        QTest::addColumn<int>("maximum");
+        QTest::addColumn<int>("value");
+        QTest::newRow("Integ") << 0 << 8000 << 360;
+        QTest::newRow("Hod") << 1 << 250 << 150;
+        QTest::newRow("Korak") << 0 << 10 << 10;
+    }
+    void intInputs() {
+        QFETCH(int, minimum);
+        QFETCH(int, maximum);
+        QFETCH(int, value);
+        Window w;
+        auto* box = w.get<QSpinBox>(QTest::currentDataTag());
+        QCOMPARE(box->minimum(), minimum);
+        QCOMPARE(box->maximum(), maximum);
+        QCOMPARE(box->value(), value);
+        QCOMPARE(box->singleStep(), 1);
+    }
+
+    // The captions of labels and of group boxes, the type selector's included.
+    void captions_data() {
+        QTest::addColumn<QString>("caption");
+        const char* captions[][2] = {
+            {"Label2", "SET"},       {"Label1", "REAL"},     {"Label3", "Prop"},
+            {"Label4", "Integ"},     {"Label5", "Travel"},   {"Label6", "Step"},
+            {"Label10", "Delta"},    {"Label8", "d_level"},  {"Label11", "ad_level"},
+            {"Label9", "OutLevel"},  {"Label13", "0%"},      {"Label7", "OPEN"},
+            {"Label12", "CLOSE"},    {"GroupBox1", "Value"}, {"GroupBox2", "Parameters"},
+            {"GroupBox3", "Result"}, {"GroupBox4", "View"},  {"RadioGroup1", "Type"}};
+        for (const auto& row : captions)
+            QTest::newRow(row[0]) << QString::fromLatin1(row[1]);
+    }
+    void captions() {
+        QFETCH(QString, caption);
+        Window w;
+        const QString name = QTest::currentDataTag();
+        auto* label = qobject_cast<QLabel*>(w.get<QWidget>(name));
+        QCOMPARE(label ? label->text() : w.get<QGroupBox>(name)->title(), caption);
     }
 
     void timersAfterCreation() {
         TFRegulacija form;
         auto* refresh = form.findChild<TTimer*>("TimerRefresh");
         auto* regulation = form.findChild<TTimer*>("TimerRegulacija");
-        QVERIFY(refresh && regulation);
+        if (!refresh || !regulation)
+            QFAIL("the window has no timers");
         QVERIFY(refresh->isActive());
         QVERIFY(regulation->isActive());
         QCOMPARE(refresh->interval(), 300);
@@ -230,7 +262,7 @@ private slots:
         Window w;
         auto* lamp = w.get<TColorButton>("LedOpen");
         QTest::mouseClick(lamp, Qt::LeftButton);
-        QColorDialog* dialog = lamp->findChild<QColorDialog*>();
+        auto* dialog = lamp->findChild<QColorDialog*>();
         QVERIFY(dialog);
         QTRY_VERIFY(dialog->isVisible());
         QCOMPARE(dialog->currentColor(), lamp->palette().button().color());
@@ -288,7 +320,7 @@ private slots:
         regulation->setInterval(1);
         regulation->start();
         QTRY_COMPARE(visibleTopLevels("QMessageBox").size(), 1);
-        auto* box = static_cast<QMessageBox*>(visibleTopLevels("QMessageBox").first());
+        auto* box = qobject_cast<QMessageBox*>(visibleTopLevels("QMessageBox").first());
         QCOMPARE(box->text(), QStringLiteral("Division by zero"));
         QVERIFY(!regulation->isActive());
         QVERIFY(refresh->isActive());
