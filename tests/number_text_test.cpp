@@ -20,7 +20,7 @@ struct Fixed {
 
 // 0.0625 and 0.5625 are exact binary ties: printf rounds them to even, where
 // rounding half away from zero would give "0.063" and "0.563".
-const Fixed fixedCases[] = {
+const Fixed FixedCases[] = {
     {".", 0.0625, 3, "0.062"},
     {".", 0.5625, 3, "0.562"},
     {".", -0.0625, 3, "-0.062"},
@@ -56,7 +56,7 @@ TEST_P(FixedNotation, IsPrintfWithTheLocalesSeparator) {
     EXPECT_EQ(NumberText(c.separator).fixed(c.value, c.decimals), c.shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FixedNotation, testing::ValuesIn(fixedCases));
+INSTANTIATE_TEST_SUITE_P(Cases, FixedNotation, testing::ValuesIn(FixedCases));
 
 TEST(NumberText, SeparatorFallsBackToPoint) {
     EXPECT_EQ(NumberText("").decimalPoint(), ".");
@@ -74,7 +74,7 @@ struct Integer {
     const char* shown;
 };
 
-const Integer integerCases[] = {
+const Integer IntegerCases[] = {
     {0, "0"},
     {-12, "-12"},
     {500, "500"},
@@ -92,6 +92,6 @@ TEST_P(IntegerText, IsPlainDecimal) {
     EXPECT_EQ(NumberText::integer(GetParam().value), GetParam().shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, IntegerText, testing::ValuesIn(integerCases));
+INSTANTIATE_TEST_SUITE_P(Cases, IntegerText, testing::ValuesIn(IntegerCases));
 
 } // namespace

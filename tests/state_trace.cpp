@@ -7,9 +7,9 @@
 //     another build it is compared with that instead; exit status 1 if the
 //     two differ.
 #include "core/regulator.h"
+#include "tests/identical.h"
 
 #include <cstdint>
-#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <random>
@@ -30,15 +30,11 @@ class Checksum {
 public:
     void add(std::uint64_t value) {
         for (int i = 0; i < 8; ++i) {
-            sum_ ^= (value >> (8 * i)) & 0xffu;
-            sum_ *= 0x100000001b3u;
+            sum_ ^= (value >> (8 * i)) & 0xffU;
+            sum_ *= 0x100000001b3U;
         }
     }
-    void add(double value) {
-        std::uint64_t bits;
-        std::memcpy(&bits, &value, sizeof bits);
-        add(bits);
-    }
+    void add(double value) { add(bits(value)); }
     void add(const TRegulatorState& s) {
         add(static_cast<std::uint64_t>(s.Direction));
         add(static_cast<std::uint64_t>(s.OutLevel));
@@ -54,7 +50,7 @@ public:
     std::uint64_t value() const { return sum_; }
 
 private:
-    std::uint64_t sum_ = 0xcbf29ce484222325u;
+    std::uint64_t sum_ = 0xcbf29ce484222325U;
 };
 
 // The generator's output is fixed by the standard; the distributions are
@@ -82,10 +78,14 @@ std::string run() {
     // and its integral part and carried fractions build up. Values in
     // hundredths put halves of a tenth on the rounding; the real value
     // follows the valve in tenths, so that the error stays near the band.
-    std::int64_t setHundredths = 3000, realTenths = 300, propHundredths = 500;
-    std::int32_t integ = 360, korak = 10;
+    std::int64_t setHundredths = 3000;
+    std::int64_t realTenths = 300;
+    std::int64_t propHundredths = 500;
+    std::int32_t integ = 360;
+    std::int32_t korak = 10;
     int hold = 0;
-    std::uint64_t calls = 0, faults = 0;
+    std::uint64_t calls = 0;
+    std::uint64_t faults = 0;
     for (int period = 1; period <= Periods; ++period) {
         if (hold-- == 0) {
             hold = static_cast<int>(script.between(1, 300));
@@ -99,10 +99,13 @@ std::string run() {
             if (script.between(0, 9) == 0)
                 s.Direction = static_cast<std::int8_t>(-s.Direction);
         }
-        realTenths += s.Direction * ((s.Position - TravelSteps / 2) / 50) + script.between(-3, 3);
+        realTenths += std::int64_t{s.Direction} * ((s.Position - TravelSteps / 2) / 50) +
+                      script.between(-3, 3);
         try {
-            RegulationCycle(s, setHundredths / 100.0, realTenths / 10.0, propHundredths / 100.0,
-                            integ);
+            // The counts stay far below 2^53: each converts exactly.
+            RegulationCycle(s, static_cast<double>(setHundredths) / 100.0,
+                            static_cast<double>(realTenths) / 10.0,
+                            static_cast<double>(propHundredths) / 100.0, integ);
         } catch (const ArithmeticFault&) {
             ++faults;
         }

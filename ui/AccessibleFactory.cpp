@@ -10,9 +10,9 @@ namespace {
 // Qt asks once for every class of an object's hierarchy, most derived first,
 // and takes the first interface a factory gives.
 QAccessibleInterface* create(const QString& className, QObject* object) {
-    if (!object->isWidgetType())
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (!widget)
         return nullptr;
-    auto* widget = static_cast<QWidget*>(object);
     // A plain top-level widget is a client area to Qt: a filler, whose title
     // no screen reader announces as a window's.
     if (className == QLatin1String("TFRegulacija"))
@@ -27,11 +27,7 @@ QAccessibleInterface* create(const QString& className, QObject* object) {
 
 } // namespace
 
-namespace AccessibleFactory {
-
-void install() {
-    static const bool installed = (QAccessible::installFactory(create), true);
-    (void)installed;
+void AccessibleFactory::install() {
+    static const bool Installed = (QAccessible::installFactory(create), true);
+    (void)Installed;
 }
-
-} // namespace AccessibleFactory

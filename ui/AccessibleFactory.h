@@ -3,9 +3,10 @@
 // area of a group box does not repeat the group's name.
 #pragma once
 
-namespace AccessibleFactory {
+class AccessibleFactory {
+public:
+    AccessibleFactory() = delete;
 
-// Installs the factory once per process; later calls do nothing.
-void install();
-
-} // namespace AccessibleFactory
+    // Installs the factory once per process; later calls do nothing.
+    static void install();
+};

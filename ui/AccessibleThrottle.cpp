@@ -4,8 +4,11 @@
 #include <QApplication>
 
 namespace {
-AccessibleThrottle* instance = nullptr;
-}
+// Qt's update handler is a plain function: it finds its throttle here, the
+// one the application object owns, or none.
+AccessibleThrottle* instance =
+    nullptr; // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+} // namespace
 
 AccessibleThrottle::AccessibleThrottle(QObject* parent) : QObject(parent) {
     QAccessible::installUpdateHandler(&AccessibleThrottle::update);
@@ -57,12 +60,12 @@ bool AccessibleThrottle::holdBack(QAccessibleEvent* event) {
         return false;
     Held& held = found.value();
     if (held.trailing->isActive())
-        return true; // the latest value goes when the interval is over
-    if (!held.sent.isValid() || held.sent.elapsed() >= interval) {
+        return true; // the latest value goes when the Interval is over
+    if (!held.sent.isValid() || held.sent.elapsed() >= Interval) {
         held.sent.start();
         return false;
     }
-    held.trailing->start(interval - int(held.sent.elapsed()));
+    held.trailing->start(Interval - int(held.sent.elapsed()));
     return true;
 }
 

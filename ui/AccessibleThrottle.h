@@ -17,19 +17,21 @@ class AccessibleThrottle : public QObject {
 
 public:
     // ms between two value events of one widget: four a second.
-    static constexpr int interval = 250;
+    static constexpr int Interval = 250;
 
     // Thins out the value events of this widget from now until it is gone.
     static void hold(QObject* source);
 
+    ~AccessibleThrottle() override;
+    Q_DISABLE_COPY_MOVE(AccessibleThrottle)
+
 private:
     struct Held {
-        QElapsedTimer sent; // since the last event passed on; invalid: none yet
-        QTimer* trailing;   // passes the latest value on when the interval is over
+        QElapsedTimer sent;         // since the last event passed on; invalid: none yet
+        QTimer* trailing = nullptr; // passes the latest value on when the interval is over
     };
 
     explicit AccessibleThrottle(QObject* parent);
-    ~AccessibleThrottle() override;
     static void update(QAccessibleEvent* event);
     static void pass(QAccessibleEvent* event);
     bool holdBack(QAccessibleEvent* event);

@@ -10,7 +10,7 @@ struct Help {
     const char* name;
     const char* words;
 };
-const Help helps[] = {
+const Help Helps[] = {
     {"SValue", "Set value, process unit, -20.0 to 120.0"},
     {"CValue", "Real (measured) value, process unit, -20.0 to 120.0"},
     {"Prop", "Proportional band Xp, process unit, 1.0 to 100.0"},
@@ -33,10 +33,8 @@ const Help helps[] = {
 
 } // namespace
 
-namespace FieldHelp {
-
-QString words(const QString& objectName, const QString& decimalPoint) {
-    for (const Help& help : helps) {
+QString FieldHelp::words(const QString& objectName, const QString& decimalPoint) {
+    for (const Help& help : Helps) {
         if (objectName == QLatin1String(help.name)) {
             QString text = QString::fromUtf8(help.words);
             if (!decimalPoint.isEmpty() && decimalPoint != u'.')
@@ -47,8 +45,8 @@ QString words(const QString& objectName, const QString& decimalPoint) {
     return {};
 }
 
-void apply(QWidget* form, const QString& decimalPoint) {
-    for (const Help& help : helps) {
+void FieldHelp::apply(QWidget* form, const QString& decimalPoint) {
+    for (const Help& help : Helps) {
         if (auto* widget = form->findChild<QWidget*>(QLatin1String(help.name))) {
             const QString text = words(widget->objectName(), decimalPoint);
             widget->setToolTip(text);
@@ -56,5 +54,3 @@ void apply(QWidget* form, const QString& decimalPoint) {
         }
     }
 }
-
-} // namespace FieldHelp

@@ -6,14 +6,15 @@
 
 class QWidget;
 
-namespace FieldHelp {
+class FieldHelp {
+public:
+    FieldHelp() = delete;
 
-// The words for the form's child of this object name, empty for one without
-// help. Numbers carry the given decimal separator, as the fields show them.
-QString words(const QString& objectName, const QString& decimalPoint);
+    // The words for the form's child of this object name, empty for one without
+    // help. Numbers carry the given decimal separator, as the fields show them.
+    static QString words(const QString& objectName, const QString& decimalPoint);
 
-// Gives every child of the form that has words its tooltip and accessible
-// description. Run once, after the form's layout is built.
-void apply(QWidget* form, const QString& decimalPoint);
-
-} // namespace FieldHelp
+    // Gives every child of the form that has words its tooltip and accessible
+    // description. Run once, after the form's layout is built.
+    static void apply(QWidget* form, const QString& decimalPoint);
+};

@@ -8,11 +8,11 @@
 namespace {
 
 // Device-independent pixels: the style's arrow, at most 8 wide, still fits.
-constexpr int buttonWidth = 9;
+constexpr int ButtonWidth = 9;
 
 } // namespace
 
-SpinEditStyle::SpinEditStyle() : QProxyStyle() {}
+SpinEditStyle::SpinEditStyle() = default;
 
 SpinEditStyle* SpinEditStyle::shared() {
     static QPointer<SpinEditStyle> style;
@@ -38,7 +38,7 @@ QRect SpinEditStyle::subControlRect(ComplexControl control, const QStyleOptionCo
     case SC_SpinBoxUp:
     case SC_SpinBoxDown: {
         QRect button = logical(subControl);
-        button.setLeft(button.right() + 1 - buttonWidth);
+        button.setLeft(button.right() + 1 - ButtonWidth);
         return visualRect(spin->direction, spin->rect, button);
     }
     case SC_SpinBoxEditField: {
@@ -46,7 +46,7 @@ QRect SpinEditStyle::subControlRect(ComplexControl control, const QStyleOptionCo
         // line that parts it from the buttons.
         QRect field = logical(SC_SpinBoxEditField);
         field.setLeft(field.left() - 1);
-        field.setRight(logical(SC_SpinBoxUp).right() - buttonWidth);
+        field.setRight(logical(SC_SpinBoxUp).right() - ButtonWidth);
         return visualRect(spin->direction, spin->rect, field);
     }
     default:

@@ -36,7 +36,7 @@ QSize TColorButton::sizeHint() const {
     return {30, 20};
 }
 
-void TColorButton::paintEvent(QPaintEvent*) {
+void TColorButton::paintEvent(QPaintEvent* /*event*/) {
     QStylePainter painter(this);
     QStyleOptionButton option;
     option.initFrom(this);

@@ -74,8 +74,9 @@ void TEdit::fit() {
 bool TEdit::event(QEvent* event) {
     // A text drawn smaller is told whole in the tooltip, under the field's
     // own words.
-    if (event->type() == QEvent::ToolTip && shrunk_) {
-        const auto* help = static_cast<QHelpEvent*>(event);
+    const auto* help =
+        event->type() == QEvent::ToolTip ? dynamic_cast<QHelpEvent*>(event) : nullptr;
+    if (help && shrunk_) {
         const QString tip = toolTip().isEmpty() ? text() : toolTip() + u'\n' + text();
         QToolTip::showText(help->globalPos(), tip, this);
         return true;

@@ -54,7 +54,7 @@ double TFloatSpinEdit::valueFromText(const QString& text) const {
     return typed ? taken(typed->value) : value();
 }
 
-QValidator::State TFloatSpinEdit::validate(QString& text, int&) const {
+QValidator::State TFloatSpinEdit::validate(QString& text, int& /*position*/) const {
     // Any text may stand while it is typed; only a commit reads it.
     const auto typed = TypedNumber::read(text, separators());
     const bool exact = typed && typed->decimals <= decimals() && typed->value >= minimum() &&

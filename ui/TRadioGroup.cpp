@@ -70,5 +70,7 @@ void TRadioGroup::keepTabStop() {
     if (!stop && !all.isEmpty())
         stop = all.first();
     for (QAbstractButton* button : all)
-        button->setFocusPolicy(button == stop ? Qt::StrongFocus : Qt::ClickFocus);
+        button->setFocusPolicy(Qt::ClickFocus);
+    if (stop)
+        stop->setFocusPolicy(Qt::StrongFocus);
 }

@@ -36,7 +36,7 @@ int TSpinEdit::valueFromText(const QString& text) const {
     return typed ? taken(typed->value) : value();
 }
 
-QValidator::State TSpinEdit::validate(QString& text, int&) const {
+QValidator::State TSpinEdit::validate(QString& text, int& /*position*/) const {
     // Any text may stand while it is typed; only a commit reads it.
     const auto typed = TypedNumber::read(text, {});
     const bool exact = typed && typed->value >= minimum() && typed->value <= maximum();

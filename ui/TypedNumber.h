@@ -17,5 +17,5 @@ struct TypedNumber {
     // integer input. Decimal digits of any script count, as do "-", "+" and the
     // minus sign U+2212; spaces around the number are ignored. A number too
     // large for a double reads as an infinity of its sign.
-    static std::optional<TypedNumber> read(const QString& text, const QStringList& separators);
+    static std::optional<TypedNumber> read(const QString& typed, const QStringList& separators);
 };

@@ -109,10 +109,10 @@ void TFRegulacija::changeEvent(QEvent* event) {
     // the same, or a full screen, would only show the window in a corner of
     // empty space: it is put back to its own size, once the state change is
     // done.
-    static constexpr Qt::WindowStates filling = Qt::WindowMaximized | Qt::WindowFullScreen;
-    if (event->type() == QEvent::WindowStateChange && (windowState() & filling))
+    static constexpr Qt::WindowStates Filling = Qt::WindowMaximized | Qt::WindowFullScreen;
+    if (event->type() == QEvent::WindowStateChange && (windowState() & Filling))
         QMetaObject::invokeMethod(
-            this, [this] { setWindowState(windowState() & ~filling); }, Qt::QueuedConnection);
+            this, [this] { setWindowState(windowState() & ~Filling); }, Qt::QueuedConnection);
 }
 
 void TFRegulacija::FormCreate() {

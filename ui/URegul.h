@@ -21,6 +21,7 @@ class TFRegulacija : public QWidget {
 public:
     explicit TFRegulacija(QWidget* parent = nullptr);
     ~TFRegulacija() override;
+    Q_DISABLE_COPY_MOVE(TFRegulacija)
 
     const regulation::TRegulatorState& state() const { return state_; }
 

@@ -7,5 +7,5 @@ int main(int argc, char* argv[]) {
     Application application(argc, argv);
     TFRegulacija FRegulacija;
     FRegulacija.show();
-    return application.exec();
+    return Application::exec();
 }
