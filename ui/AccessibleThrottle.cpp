@@ -6,8 +6,8 @@
 namespace {
 // Qt's update handler is a plain function: it finds its throttle here, the
 // one the application object owns, or none.
-AccessibleThrottle* instance =
-    nullptr; // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
+AccessibleThrottle* instance = nullptr;
 } // namespace
 
 AccessibleThrottle::AccessibleThrottle(QObject* parent) : QObject(parent) {
