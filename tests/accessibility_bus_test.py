@@ -41,7 +41,6 @@ def walk(node):
 class Bus(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.process = subprocess.Popen([PROGRAM])
         cls.app = None
 
         def found():
@@ -51,9 +50,22 @@ class Bus(unittest.TestCase):
                     return True
             return False
 
-        if not pump(15, found):
-            cls.process.kill()
-            raise RuntimeError("the program did not appear on the accessibility bus")
+        def exited():
+            return cls.process.poll() is not None
+
+        # A program that could not reach the fresh X server at all is started
+        # once more; one that started and never appeared on the bus fails.
+        for attempt in range(2):
+            cls.process = subprocess.Popen([PROGRAM])
+            if pump(15, lambda: found() or exited()) and found():
+                break
+            if not exited():
+                cls.process.kill()
+                raise RuntimeError("the program did not appear on the accessibility bus")
+            print(f"the program ended with {cls.process.returncode} before it appeared",
+                  file=sys.stderr)
+        else:
+            raise RuntimeError("the program could not be started")
         cls.events = []
         pyatspi.Registry.registerEventListener(
             cls.record, "object:property-change:accessible-value",

@@ -24,9 +24,12 @@ if [ "${REGULATION_BUS_STARTED:-}" != 1 ]; then
         }
     done
     # The server writes its display number once it accepts clients: no race
-    # for a free display with other servers on this machine.
+    # for a free display with other servers on this machine. Without
+    # -noreset it would reset when its first client, the AT-SPI bus launcher
+    # setting its root window property, leaves, and refuse the program if it
+    # came just then.
     displayfile=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$displayfile" 2>/dev/null &
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$displayfile" 2>/dev/null &
     xvfb=$!
     trap 'kill $xvfb 2>/dev/null; rm -f "$displayfile"' EXIT
     for _ in $(seq 100); do
