@@ -33,7 +33,8 @@ void showLamp(TColorButton* lamp, const QLabel* caption, bool active) {
 }
 
 // The result fields are only written, and only when their text changes.
-void showText(QLineEdit* field, const QString& text) {
+void showText(QLineEdit* field, const std::string& number) {
+    const QString text = QString::fromStdString(number);
     if (field->text() != text)
         field->setText(text);
 }
@@ -139,11 +140,10 @@ void TFRegulacija::TimerRegulacijaTimer() {
         reportFault(QString::fromUtf8(fault.what()));
         return;
     }
-    showText(ui_->EOutLevel, QString::fromStdString(NumberText::integer(state_.OutLevel)));
-    showText(ui_->EDelta, QString::fromStdString(numbers_.fixed(state_.PrevDelta / 10.0,
-                                                                1))); // tenths to process unit
-    showText(ui_->Ead_level, QString::fromStdString(numbers_.fixed(state_.ADLevel, 3)));
-    showText(ui_->Ed_level, QString::fromStdString(numbers_.fixed(state_.DLevel, 3)));
+    showText(ui_->EOutLevel, NumberText::integer(state_.OutLevel));
+    showText(ui_->EDelta, numbers_.fixed(state_.PrevDelta / 10.0, 1)); // tenths to process unit
+    showText(ui_->Ead_level, numbers_.fixed(state_.ADLevel, 3));
+    showText(ui_->Ed_level, numbers_.fixed(state_.DLevel, 3));
     TimerRegulacija->start();
 }
 
