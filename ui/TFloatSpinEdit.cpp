@@ -1,27 +1,12 @@
 #include "ui/TFloatSpinEdit.h"
 
-#include "ui/SpinEditStyle.h"
 #include "ui/TypedNumber.h"
-
-#include <QKeyEvent>
-#include <QLocale>
-#include <QWheelEvent>
 
 #include <algorithm>
 #include <charconv>
+#include <string>
 
-TFloatSpinEdit::TFloatSpinEdit(QWidget* parent) : QDoubleSpinBox(parent) {
-    setKeyboardTracking(false);
-    setCorrectionMode(CorrectToPreviousValue);
-    // The wheel over an input without focus scrolls past it.
-    setFocusPolicy(Qt::StrongFocus);
-    setStyle(SpinEditStyle::shared());
-    // Every text is NumberText's; a path of Qt's own that still asks the
-    // locale gets Latin digits, "-" and no group separator from this one.
-    QLocale plain = QLocale::c();
-    plain.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
-    setLocale(plain);
-}
+TFloatSpinEdit::TFloatSpinEdit(QWidget* parent) : CommittedSpinEdit(parent) {}
 
 void TFloatSpinEdit::setNumberText(const NumberText& numbers) {
     numbers_ = numbers;
@@ -41,11 +26,8 @@ double TFloatSpinEdit::taken(double typed) const {
     double value = std::clamp(typed, minimum(), maximum());
     // Rounded as the text shows it: printf's rounding of the exact binary
     // value, read back.
-    char text[330];
-    const auto written =
-        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals());
-    if (written.ec == std::errc())
-        std::from_chars(text, written.ptr, value, std::chars_format::fixed);
+    const std::string shown = NumberText(".").fixed(value, decimals());
+    std::from_chars(shown.data(), shown.data() + shown.size(), value, std::chars_format::fixed);
     return std::clamp(value, minimum(), maximum());
 }
 
@@ -65,29 +47,4 @@ QValidator::State TFloatSpinEdit::validate(QString& text, int& /*position*/) con
 void TFloatSpinEdit::fixup(QString& text) const {
     if (const auto typed = TypedNumber::read(text, separators()))
         text = textFromValue(taken(typed->value));
-}
-
-QAbstractSpinBox::StepEnabled TFloatSpinEdit::stepEnabled() const {
-    // Typed text not yet taken: a step commits it first, even at a limit.
-    if (!isReadOnly() && text() != textFromValue(value()))
-        return StepUpEnabled | StepDownEnabled;
-    return QDoubleSpinBox::stepEnabled();
-}
-
-void TFloatSpinEdit::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
-        setValue(value());
-        selectAll();
-        event->accept();
-        return;
-    }
-    QDoubleSpinBox::keyPressEvent(event);
-}
-
-void TFloatSpinEdit::wheelEvent(QWheelEvent* event) {
-    if (!hasFocus()) {
-        event->ignore();
-        return;
-    }
-    QDoubleSpinBox::wheelEvent(event);
 }

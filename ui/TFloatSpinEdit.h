@@ -1,8 +1,5 @@
-// An input for a number with decimals. It shows its value as the window's
-// other numbers are shown (NumberText), and takes typed text only once it is
-// committed: Return or Enter, Tab, leaving the field, or an arrow key, Page
-// Up/Down or the wheel, which commit and then step. Until then value() is the
-// committed value. Escape puts the committed value back into the text.
+// An input for a number with decimals, shown as the window's other numbers
+// are shown (NumberText) and taken on commit (CommittedSpinEdit).
 //
 // Typed text is taken as the number it shows or not at all: ".", "," and the
 // locale's own separator all mark the decimals, a group separator is no part
@@ -13,9 +10,11 @@
 
 #include "ui/NumberText.h"
 
+#include "ui/CommittedSpinEdit.h"
+
 #include <QDoubleSpinBox>
 
-class TFloatSpinEdit : public QDoubleSpinBox {
+class TFloatSpinEdit : public CommittedSpinEdit<QDoubleSpinBox> {
     Q_OBJECT
 
 public:
@@ -28,11 +27,6 @@ public:
     double valueFromText(const QString& text) const override;
     QValidator::State validate(QString& text, int& position) const override;
     void fixup(QString& text) const override;
-
-protected:
-    StepEnabled stepEnabled() const override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
 
 private:
     QStringList separators() const;

@@ -1,8 +1,5 @@
-// An input for a whole number. It shows its value as plain decimal text and
-// takes typed text only once it is committed: Return or Enter, Tab, leaving
-// the field, or an arrow key, Page Up/Down or the wheel, which commit and then
-// step. Until then value() is the committed value. Escape puts the committed
-// value back into the text.
+// An input for a whole number, shown as plain decimal text and taken on
+// commit (CommittedSpinEdit).
 //
 // Typed text is taken as the number it shows or not at all: a group or
 // decimal separator is no part of a whole number, and a number beyond the
@@ -10,9 +7,11 @@
 // no number reverts to the committed value.
 #pragma once
 
+#include "ui/CommittedSpinEdit.h"
+
 #include <QSpinBox>
 
-class TSpinEdit : public QSpinBox {
+class TSpinEdit : public CommittedSpinEdit<QSpinBox> {
     Q_OBJECT
 
 public:
@@ -22,11 +21,6 @@ public:
     int valueFromText(const QString& text) const override;
     QValidator::State validate(QString& text, int& position) const override;
     void fixup(QString& text) const override;
-
-protected:
-    StepEnabled stepEnabled() const override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
 
 private:
     // What a typed value commits as: the nearest value within the range.

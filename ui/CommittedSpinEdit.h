@@ -1,0 +1,58 @@
+// What the window's two spin inputs share, whatever number they hold: typed
+// text is taken only once it is committed (Return or Enter, Tab, leaving the
+// field, or an arrow key, Page Up/Down or the wheel, which commit and then
+// step), Escape puts the committed value back, the wheel acts only on the
+// input that has the focus, and every text is Latin digits, "-" and no group
+// separator. `SpinBox` is QSpinBox or QDoubleSpinBox; the input derived from
+// this gives the texts (textFromValue) and reads them (valueFromText).
+#pragma once
+
+#include "ui/SpinEditStyle.h"
+
+#include <QAbstractSpinBox>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QWheelEvent>
+
+template <class SpinBox> class CommittedSpinEdit : public SpinBox {
+public:
+    explicit CommittedSpinEdit(QWidget* parent) : SpinBox(parent) {
+        // Until a commit, value() stays what was committed last.
+        this->setKeyboardTracking(false);
+        this->setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
+        // The wheel over an input without focus scrolls past it.
+        this->setFocusPolicy(Qt::StrongFocus);
+        this->setStyle(SpinEditStyle::shared());
+        // A path of Qt's own that still asks the locale gets Latin digits,
+        // "-" and no group separator from this one.
+        QLocale plain = QLocale::c();
+        plain.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+        this->setLocale(plain);
+    }
+
+protected:
+    typename SpinBox::StepEnabled stepEnabled() const override {
+        // Typed text not yet taken: a step commits it first, even at a limit.
+        if (!this->isReadOnly() && this->text() != this->textFromValue(this->value()))
+            return QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+        return SpinBox::stepEnabled();
+    }
+
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Escape) {
+            this->setValue(this->value());
+            this->selectAll();
+            event->accept();
+            return;
+        }
+        SpinBox::keyPressEvent(event);
+    }
+
+    void wheelEvent(QWheelEvent* event) override {
+        if (!this->hasFocus()) {
+            event->ignore();
+            return;
+        }
+        SpinBox::wheelEvent(event);
+    }
+};
