@@ -1,46 +1,17 @@
 // How the window takes the numbers the operator types: through real key and
 // wheel events, in whatever locale the test runs (LC_ALL).
+#include "tests/ShownText.h"
 #include "tests/WindowFixture.h"
 #include "ui/Application.h"
 #include "ui/TFloatSpinEdit.h"
 #include "ui/TSpinEdit.h"
 
 #include <QLineEdit>
-#include <QLocale>
-#include <QStyleOptionFrame>
 #include <QTest>
 #include <QWheelEvent>
 #include <QtTest/qtestspontaneevent.h>
 
 namespace {
-
-// The user's decimal separator, as the window reads it.
-QString separator() {
-    const QString point = QLocale::system().decimalPoint();
-    return point.isEmpty() ? QStringLiteral(".") : point;
-}
-
-// A number text written with "." as it shows in this locale.
-QString shown(QString text) {
-    return text.replace(u'.', separator());
-}
-
-// The room QLineEdit paints a text into without scrolling it: its contents
-// rect as the style gives it, less the text margins and the two pixels it
-// keeps clear on either side.
-int textRoom(QLineEdit* edit) {
-    QStyleOptionFrame option;
-    option.initFrom(edit);
-    option.rect = edit->contentsRect();
-    option.lineWidth = edit->hasFrame()
-                           ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit)
-                           : 0;
-    option.midLineWidth = 0;
-    option.state |= QStyle::State_Sunken;
-    const QRect contents =
-        edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
-    return contents.marginsRemoved(edit->textMargins()).width() - 2 * 2;
-}
 
 // A wheel notch over a widget, delivered as one from the window system is:
 // to the widget under the pointer, passed on to its parents while ignored,
@@ -120,18 +91,13 @@ private slots:
             floating->setValue(limit);
         else
             qobject_cast<TSpinEdit*>(box)->setValue(int(limit));
-        QCOMPARE(box->text(), shown(text));
+        QCOMPARE(box->text(), local(text));
 
         auto* edit = box->findChild<QLineEdit*>();
-        QCOMPARE(edit->text(), shown(text));
-        // QLineEdit scrolls a text once its natural width and the cursor's
-        // pixel exceed the room.
-        const int width = qRound(QFontMetricsF(edit->font()).horizontalAdvance(edit->text())) + 1;
-        const int room = textRoom(edit);
-        QVERIFY2(width <= room, qPrintable(QStringLiteral("%1 px of text in %2 px, font %3")
-                                               .arg(width)
-                                               .arg(room)
-                                               .arg(edit->font().toString())));
+        QCOMPARE(edit->text(), local(text));
+        verifyShownWhole(edit);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(box->size(), QSize(50, 23));
     }
 
@@ -156,7 +122,7 @@ private slots:
         w.type("SValue", "3");
         w.form.TimerRegulacijaTimer();
         QCOMPARE(set->value(), 30.0);
-        QCOMPARE(w.text("EDelta"), shown("0.0"));
+        QCOMPARE(w.text("EDelta"), local("0.0"));
         QTest::keyClicks(set, "2");
         QCOMPARE(set->value(), 30.0);
 
@@ -172,7 +138,7 @@ private slots:
         else
             wheel(set, 1);
         QCOMPARE(set->value(), taken);
-        QCOMPARE(set->text(), shown(QString::number(taken, 'f', 1)));
+        QCOMPARE(set->text(), local(QString::number(taken, 'f', 1)));
         w.form.TimerRegulacijaTimer();
         QCOMPARE(w.form.state().PrevDelta, qRound((taken - 30.0) * 10));
     }
@@ -241,7 +207,7 @@ private slots:
             QTest::keyClick(w.input(name), Qt::Key_Backspace);
         QTest::keyClick(w.input(name), Qt::Key_Return);
         QCOMPARE(w.value(name), taken);
-        QCOMPARE(w.input(name)->text(), shown(text));
+        QCOMPARE(w.input(name)->text(), local(text));
     }
 
     // At a limit, a step still commits what was typed before it steps.

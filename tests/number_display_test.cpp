@@ -1,70 +1,20 @@
 // What the operator reads: every number whole in its field, in one digit
 // system, with the locale's decimal separator and nothing else of the locale.
+#include "tests/ShownText.h"
 #include "tests/WindowFixture.h"
 #include "ui/Application.h"
 #include "ui/TEdit.h"
 
 #include <QDoubleSpinBox>
-#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QHelpEvent>
 #include <QLabel>
-#include <QLocale>
 #include <QProgressBar>
 #include <QSpinBox>
-#include <QStyle>
-#include <QStyleOptionFrame>
 #include <QTest>
 #include <QToolTip>
 
 #include <cmath>
-
-namespace {
-
-// The decimal separator the window uses: the locale's, or "." without one.
-QString separator() {
-    const QString point = QLocale::system().decimalPoint();
-    return point.isEmpty() ? QStringLiteral(".") : point;
-}
-
-// A number as the window must write it: Latin digits, an ASCII minus, the
-// locale's separator.
-QString local(const char* number) {
-    return QString::fromLatin1(number).replace(u'.', separator());
-}
-
-// The rectangle QLineEdit lays its text out in: the style's contents
-// rectangle less the text margins and the 2 pixels it keeps on either side.
-QRect textRoom(QLineEdit* field) {
-    QStyleOptionFrame option;
-    option.initFrom(field);
-    option.rect = field->contentsRect();
-    option.lineWidth = field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth,
-                                                                       &option, field)
-                                         : 0;
-    option.state |= QStyle::State_Sunken;
-    const QRect contents =
-        field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field);
-    return contents.marginsRemoved(field->textMargins()).adjusted(2, 0, -2, 0);
-}
-
-// The text, with the cursor after it, fits the room in the field's font; and
-// once painted with the cursor at its end, its first character is still at
-// the left of the field.
-void verifyShownWhole(QLineEdit* field) {
-    const QString name = field->objectName() + " \"" + field->text() + '"';
-    const QRect room = textRoom(field);
-    const qreal width = QFontMetricsF(field->font()).horizontalAdvance(field->text());
-    QVERIFY2(std::ceil(width) + 1 <= room.width(),
-             qPrintable(name + QString(" needs %1 px of %2").arg(width).arg(room.width())));
-    field->end(false);
-    field->repaint();
-    QCOMPARE(field->cursorPositionAt(QPoint(room.left() + 1, field->height() / 2)), 0);
-    const QRect cursor = field->inputMethodQuery(Qt::ImCursorRectangle).toRect();
-    QVERIFY2(room.contains(cursor.center()), qPrintable(name));
-}
-
-} // namespace
 
 class NumberDisplayTest : public QObject {
     Q_OBJECT
