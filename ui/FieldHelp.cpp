@@ -33,22 +33,13 @@ const Help Helps[] = {
 
 } // namespace
 
-QString FieldHelp::words(const QString& objectName, const QString& decimalPoint) {
-    for (const Help& help : Helps) {
-        if (objectName == QLatin1String(help.name)) {
-            QString text = QString::fromUtf8(help.words);
-            if (!decimalPoint.isEmpty() && decimalPoint != u'.')
-                text.replace(u'.', decimalPoint);
-            return text;
-        }
-    }
-    return {};
-}
-
 void FieldHelp::apply(QWidget* form, const QString& decimalPoint) {
     for (const Help& help : Helps) {
         if (auto* widget = form->findChild<QWidget*>(QLatin1String(help.name))) {
-            const QString text = words(widget->objectName(), decimalPoint);
+            // Numbers carry the separator the fields show them with.
+            QString text = QString::fromUtf8(help.words);
+            if (!decimalPoint.isEmpty())
+                text.replace(u'.', decimalPoint);
             widget->setToolTip(text);
             widget->setAccessibleDescription(text);
         }

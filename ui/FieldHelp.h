@@ -10,11 +10,8 @@ class FieldHelp {
 public:
     FieldHelp() = delete;
 
-    // The words for the form's child of this object name, empty for one without
-    // help. Numbers carry the given decimal separator, as the fields show them.
-    static QString words(const QString& objectName, const QString& decimalPoint);
-
     // Gives every child of the form that has words its tooltip and accessible
-    // description. Run once, after the form's layout is built.
+    // description, with numbers in the given decimal separator. Run once,
+    // after the form's layout is built.
     static void apply(QWidget* form, const QString& decimalPoint);
 };
