@@ -1,10 +1,24 @@
-// How closely the real window keeps the actuator's time, and what it costs.
+// How closely the real window keeps the actuator's time, what it costs, and
+// how promptly the window's thread serves other work meanwhile.
 //
 // Travel fidelity: the wall time of a travel while forced open, divided by
 // the ideal (one tick every 2 x Travel ms). Observed on the bar, from 1 % to
 // 100 %: 495 ticks, so the first tick's start-up interval stays out of it.
-// Cost: the refresh handler's time per tick, and the process's CPU time per
-// wall second while travelling at Travel = 1 and while idle at the defaults.
+//
+// The paint floor: a bare window whose bar a QTimer moves 100 times a second,
+// as the bar moves at Travel = 1. Whatever the window costs above it, in CPU
+// or in delay to other work, is the actuator's clock and the rest of the
+// window.
+//
+// Posted calls: while the bar moves, another thread posts a call to the
+// window's thread every 2 to 4 ms, as input from the display server or a
+// screen reader's request arrives, and the delay until each runs is kept.
+//
+// CPU: the process's user and system time per wall-clock second, less the
+// posting thread's own.
+//
+// With --busy, only the rows that matter under load are taken, named so; the
+// load itself (two busy loops) is bench/run's.
 //
 // Prints ROW lines: metric, median, min, max, unit, target.
 #include "ui/Application.h"
@@ -17,13 +31,19 @@
 #include <QSpinBox>
 #include <QTimer>
 
+#include <pthread.h>
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <functional>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -45,6 +65,87 @@ double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// Posts a call to `receiver`'s thread every 2 to 4 ms from a thread of its
+// own. While measuring, each call's delay from posting to running is kept.
+class Poster {
+public:
+    explicit Poster(QObject* receiver) : receiver_(receiver), thread_([this] { run(); }) {
+        pthread_getcpuclockid(thread_.native_handle(), &cpuClock_);
+    }
+    ~Poster() {
+        stop_ = true;
+        thread_.join();
+    }
+    Poster(const Poster&) = delete;
+    Poster& operator=(const Poster&) = delete;
+
+    // On the receiver's thread, as the calls run there.
+    void measure(bool on) { measuring_ = on; }
+    // The posting thread's own CPU time, to be told apart from the window's.
+    double cpuSeconds() const {
+        timespec t{};
+        clock_gettime(cpuClock_, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+    }
+    const std::vector<double>& delaysMs() const { return delaysMs_; }
+
+private:
+    void run() {
+        std::mt19937 random(12345);
+        std::uniform_int_distribution<int> pause(2000, 4000); // us
+        while (!stop_) {
+            const Clock::time_point posted = Clock::now();
+            QMetaObject::invokeMethod(
+                receiver_,
+                [this, posted] {
+                    if (measuring_)
+                        delaysMs_.push_back(secondsSince(posted) * 1e3);
+                },
+                Qt::QueuedConnection);
+            std::this_thread::sleep_for(std::chrono::microseconds(pause(random)));
+        }
+    }
+
+    QObject* receiver_;
+    std::atomic<bool> stop_{false};
+    bool measuring_ = false;       // read and written on the receiver's thread
+    std::vector<double> delaysMs_; // likewise
+    clockid_t cpuClock_{};
+    std::thread thread_;
+};
+
+// What one measured stretch gives.
+struct Stretch {
+    double ratio = 0;           // wall time / ideal time
+    double cpuPercent = 0;      // of a core, the posting thread's own left out
+    std::vector<double> delays; // ms, of the calls posted meanwhile
+};
+
+// Measures from begin() to end(), the poster running throughout.
+class StretchMeter {
+public:
+    explicit StretchMeter(QObject* receiver) : poster_(receiver) {}
+    void begin() {
+        start_ = Clock::now();
+        cpuStart_ = cpuSeconds() - poster_.cpuSeconds();
+        poster_.measure(true);
+    }
+    Stretch end(double idealSeconds) {
+        poster_.measure(false);
+        const double wall = secondsSince(start_);
+        Stretch s;
+        s.ratio = wall / idealSeconds;
+        s.cpuPercent = (cpuSeconds() - poster_.cpuSeconds() - cpuStart_) / wall * 100;
+        s.delays = poster_.delaysMs();
+        return s;
+    }
+
+private:
+    Poster poster_;
+    Clock::time_point start_;
+    double cpuStart_ = 0;
+};
+
 template <class T> T* child(TFRegulacija& form, const char* name) {
     return form.findChild<T*>(QLatin1String(name));
 }
@@ -56,34 +157,45 @@ void forceOpen(TFRegulacija& form) {
     form.TimerRegulacijaTimer();
 }
 
-struct Travel {
-    double ratio; // wall time / ideal time
-    double cpuPerWallSecond;
-};
+// Runs the event loop while `bar` goes from 1 to 100, measuring meanwhile.
+Stretch measureBar(QProgressBar* bar, double idealSeconds) {
+    QEventLoop loop;
+    StretchMeter meter(&loop);
+    Stretch result;
+    QObject::connect(bar, &QProgressBar::valueChanged, &loop, [&](int percent) {
+        if (percent == 1) {
+            meter.begin();
+        } else if (percent == 100) {
+            result = meter.end(idealSeconds);
+            loop.quit();
+        }
+    });
+    loop.exec();
+    return result;
+}
 
-Travel travel(int travelSeconds) {
+Stretch travel(int travelSeconds) {
     TFRegulacija form;
     form.show(); // painted as on a screen
     child<QSpinBox>(form, "Hod")->setValue(travelSeconds);
     forceOpen(form);
-    QEventLoop loop;
-    Clock::time_point start;
-    double cpuStart = 0;
-    Travel result{};
-    QObject::connect(child<QProgressBar>(form, "ProgressBar1"), &QProgressBar::valueChanged,
-                     [&](int percent) {
-                         if (percent == 1) {
-                             start = Clock::now();
-                             cpuStart = cpuSeconds();
-                         } else if (percent == 100) {
-                             const double wall = secondsSince(start);
-                             result.ratio = wall / (TicksMeasured * 2e-3 * travelSeconds);
-                             result.cpuPerWallSecond = (cpuSeconds() - cpuStart) / wall;
-                             loop.quit();
-                         }
-                     });
-    loop.exec();
-    return result;
+    return measureBar(child<QProgressBar>(form, "ProgressBar1"),
+                      TicksMeasured * 2e-3 * travelSeconds);
+}
+
+// A window of the regulation window's size with only a bar, moved by a plain
+// precise QTimer 100 times a second.
+Stretch paintFloor() {
+    QWidget window;
+    window.resize(295, 292);
+    QProgressBar bar(&window);
+    bar.setGeometry(15, 8, 100, 20);
+    window.show();
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer, &QTimer::timeout, &bar, [&bar] { bar.setValue(bar.value() + 1); });
+    timer.start(10);
+    return measureBar(&bar, 0.99);
 }
 
 // The handler alone, called directly while the valve moves.
@@ -99,7 +211,7 @@ double refreshHandlerMicroseconds() {
     return secondsSince(start) * 1e6 / 500;
 }
 
-double idleCpuPerWallSecond() {
+double idleCpuPercent() {
     TFRegulacija form;
     form.show();
     QEventLoop loop;
@@ -107,46 +219,109 @@ double idleCpuPerWallSecond() {
     const auto start = Clock::now();
     const double cpuStart = cpuSeconds();
     loop.exec();
-    return (cpuSeconds() - cpuStart) / secondsSince(start);
+    return (cpuSeconds() - cpuStart) / secondsSince(start) * 100;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 void row(const std::string& metric, std::vector<double> values, const char* unit,
-         const char* target) {
+         const std::string& target) {
     std::sort(values.begin(), values.end());
-    std::printf("ROW\t%s\t%.4g\t%.4g\t%.4g\t%s\t%s\n", metric.c_str(), values[values.size() / 2],
-                values.front(), values.back(), unit, target);
+    std::printf("ROW\t%s\t%.4g\t%.4g\t%.4g\t%s\t%s\n", metric.c_str(), median(values),
+                values.front(), values.back(), unit, target.c_str());
     std::fflush(stdout);
 }
 
-std::vector<double> repeat(const std::function<double()>& measure) {
-    std::vector<double> values;
-    values.reserve(Runs);
+// The p-th percentile of one run's delays (nearest rank).
+double percentile(std::vector<double> values, double p) {
+    std::sort(values.begin(), values.end());
+    const auto rank = static_cast<size_t>(p / 100 * static_cast<double>(values.size()));
+    return values[std::min(rank, values.size() - 1)];
+}
+
+struct Runs5 {
+    std::vector<double> ratio, cpu, p50, p99, max;
+    void add(const Stretch& s) {
+        ratio.push_back(s.ratio);
+        cpu.push_back(s.cpuPercent);
+        p50.push_back(percentile(s.delays, 50));
+        p99.push_back(percentile(s.delays, 99));
+        max.push_back(percentile(s.delays, 100));
+    }
+};
+
+Runs5 repeatStretch(const std::function<Stretch()>& measure) {
+    Runs5 runs;
     for (int run = 0; run < Runs; ++run)
-        values.push_back(measure());
-    return values;
+        runs.add(measure());
+    return runs;
+}
+
+std::string fixed(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3g", value);
+    return text;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    // --busy: the rows that matter under load, named so. --waker NAME: the
+    // Travel = 1 rows only, for a build with another waker, named after it.
+    std::string when;
+    bool full = true;
+    for (int arg = 1; arg < argc; ++arg) {
+        if (std::strcmp(argv[arg], "--busy") == 0) {
+            when += ", both cores busy";
+            full = false;
+        } else if (std::strcmp(argv[arg], "--waker") == 0 && arg + 1 < argc) {
+            when += std::string(", ") + argv[++arg] + " waker";
+            full = false;
+        }
+    }
     Application application(argc, argv);
 
-    std::vector<double> cpuTravelling;
-    for (int seconds : {1, 2, 5, 10, 25}) {
-        std::vector<double> ratios;
-        for (int run = 0; run < Runs; ++run) {
-            const Travel t = travel(seconds);
-            ratios.push_back(t.ratio);
-            if (seconds == 1)
-                cpuTravelling.push_back(t.cpuPerWallSecond * 100);
-        }
-        row("travel fidelity, Travel = " + std::to_string(seconds) + " s", ratios, "x ideal",
-            seconds == 1    ? "<= 1.03"
-            : seconds >= 10 ? "<= 1.01"
-                            : "-");
+    // Floor and window alternate, so that a slow stretch of the machine
+    // falls on both alike.
+    Runs5 floor;
+    Runs5 window;
+    for (int run = 0; run < Runs; ++run) {
+        floor.add(paintFloor());
+        window.add(travel(1));
     }
-    row("refresh handler per tick", repeat(refreshHandlerMicroseconds), "us", "-");
-    row("CPU while travelling, Travel = 1 s", cpuTravelling, "% of a core", "<= 5");
-    row("CPU idle at the defaults", repeat([] { return idleCpuPerWallSecond() * 100; }),
-        "% of a core", "<= 0.5");
+
+    row("travel fidelity, Travel = 1 s" + when, window.ratio, "x ideal",
+        when.empty() ? "<= 1.005, none > 1.01" : "<= 1.03");
+    for (int seconds : {2, 10}) {
+        if (!full)
+            break;
+        row("travel fidelity, Travel = " + std::to_string(seconds) + " s" + when,
+            repeatStretch([seconds] { return travel(seconds); }).ratio, "x ideal",
+            seconds == 10 ? "<= 1.002" : "-");
+    }
+
+    row("posted call delay p50, paint floor" + when, floor.p50, "ms", "-");
+    row("posted call delay p50, Travel = 1 s" + when, window.p50, "ms", "<= 0.1");
+    row("posted call delay p99, paint floor" + when, floor.p99, "ms", "-");
+    row("posted call delay p99, Travel = 1 s" + when, window.p99, "ms",
+        "<= 1.2 x floor = " + fixed(1.2 * median(floor.p99)));
+    row("posted call delay max, paint floor" + when, floor.max, "ms", "-");
+    row("posted call delay max, Travel = 1 s" + when, window.max, "ms", "-");
+    row("CPU, paint floor" + when, floor.cpu, "% of a core", "-");
+    row("CPU while travelling, Travel = 1 s" + when, window.cpu, "% of a core",
+        "<= 1.15 x floor = " + fixed(1.15 * median(floor.cpu)));
+    if (!full)
+        return 0;
+
+    std::vector<double> handler;
+    std::vector<double> idle;
+    for (int run = 0; run < Runs; ++run) {
+        handler.push_back(refreshHandlerMicroseconds());
+        idle.push_back(idleCpuPercent());
+    }
+    row("refresh handler per tick", handler, "us", "-");
+    row("CPU idle at the defaults", idle, "% of a core", "<= 0.3");
 }

@@ -1,44 +1,243 @@
-// The window's timer: never early, stopped means stopped, and a timer left
-// running repeats.
+// The actuator's clock. Its rules are checked against a clock and a waker the
+// test controls: when the next tick is due, and how the wake-ups' lateness is
+// learnt. The real wakers are checked for what no fake can show: that they
+// wake the event loop, and never before their time.
+#include "ui/DeadlineWaker.h"
+#include "ui/PreciseTimerWaker.h"
 #include "ui/TTimer.h"
+#ifndef REGULATION_PORTABLE_WAKER
+#include "ui/TimerFdWaker.h"
+#endif
 
 #include <QSignalSpy>
 #include <QTest>
 
-#include <vector>
+#include <functional>
+#include <memory>
+#include <optional>
 
 using Clock = TTimer::Clock;
-using std::chrono::milliseconds;
+using namespace std::chrono;
+using namespace std::chrono_literals;
+
+namespace {
+
+Clock::time_point testNow;
+Clock::time_point readTestNow() {
+    return testNow;
+}
+
+// Wakes the loop only when the test says so, and tells when it was asked to.
+class TestWaker final : public DeadlineWaker {
+public:
+    std::optional<Clock::time_point> due;
+    int requests = 0;
+
+    void wakeAt(Clock::time_point time) override {
+        due = time;
+        ++requests;
+    }
+    void cancel() override { due.reset(); }
+    void wake() { // once, as a real waker does
+        due.reset();
+        emit woken();
+    }
+};
+
+// A timer on the test's clock; its handler is whatever the test sets.
+struct Fixture {
+    TestWaker* waker = new TestWaker;
+    TTimer timer{&readTestNow, waker};
+    std::function<void()> handler = [] {};
+    int ticks = 0;
+    Clock::time_point lastTick; // when the latest timeout began
+
+    explicit Fixture(int interval) {
+        testNow = Clock::time_point(1h); // any time well after the clock's origin
+        timer.setInterval(interval);
+        QObject::connect(&timer, &TTimer::timeout, [this] {
+            ++ticks;
+            lastTick = testNow;
+            handler();
+        });
+        timer.start();
+    }
+
+    // The loop wakes `latency` after the time the waker was asked for.
+    void wakeLate(Clock::duration latency) {
+        QVERIFY(waker->due.has_value());
+        testNow = *waker->due + latency;
+        waker->wake();
+    }
+
+    // The window's way: stopped on entry, restarted when the work is done.
+    void restartAfter(Clock::duration work, int nextInterval) {
+        handler = [this, work, nextInterval] {
+            timer.stop();
+            testNow += work;
+            timer.setInterval(nextInterval);
+            timer.start();
+        };
+    }
+};
+
+} // namespace
+
+using WakerPointer = std::shared_ptr<DeadlineWaker>;
+Q_DECLARE_METATYPE(Clock::duration)
+Q_DECLARE_METATYPE(WakerPointer)
 
 class TimerTest : public QObject {
     Q_OBJECT
 
 private slots:
-    // Restarted from its own handler, as the window does, each timeout comes
-    // no earlier than one interval after the restart, whatever the interval
-    // (the shortest ones wake the event loop at once and wait out the rest).
-    void neverBeforeItsDeadline() {
-        TTimer timer;
-        std::vector<Clock::duration> early;
-        Clock::time_point deadline;
-        int ticks = 0;
-        const int intervals[] = {0, 1, 2, 3, 7, 20};
-        connect(&timer, &TTimer::timeout, [&] {
-            timer.stop();
-            if (Clock::now() < deadline)
-                early.push_back(deadline - Clock::now());
-            if (++ticks == 60)
-                return;
-            timer.setInterval(intervals[ticks % 6]);
-            deadline = Clock::now() + milliseconds(timer.interval());
-            timer.start();
-        });
-        timer.setInterval(intervals[0]);
-        deadline = Clock::now();
-        timer.start();
-        QTRY_COMPARE_WITH_TIMEOUT(ticks, 60, 10000);
-        QCOMPARE(early.size(), size_t(0));
-        QVERIFY(!timer.isActive());
+    // A handler that stops the timer, works, and starts it again, as the
+    // window's do: the next tick is due one interval, the one set in the
+    // handler, after the handler's end, whenever the tick itself came.
+    void nextDeadlineIsOneIntervalAfterTheHandler_data() {
+        QTest::addColumn<int>("interval");
+        QTest::addColumn<int>("nextInterval");
+        QTest::addColumn<Clock::duration>("latency");
+        QTest::addColumn<Clock::duration>("work");
+        QTest::newRow("travel 1 s, on time")
+            << 2 << 2 << Clock::duration(0) << Clock::duration(1us);
+        QTest::newRow("travel 150 s, slow handler")
+            << 300 << 300 << Clock::duration(40us) << Clock::duration(2ms);
+        QTest::newRow("travel 150 s to 10 s")
+            << 300 << 20 << Clock::duration(0) << Clock::duration(5us);
+        QTest::newRow("late tick, 0 ms") << 2 << 0 << Clock::duration(3ms) << Clock::duration(0);
+    }
+    void nextDeadlineIsOneIntervalAfterTheHandler() {
+        QFETCH(int, interval);
+        QFETCH(int, nextInterval);
+        QFETCH(Clock::duration, latency);
+        QFETCH(Clock::duration, work);
+        Fixture f(interval);
+        const Clock::time_point started = testNow;
+        QCOMPARE(f.timer.deadline(), started + milliseconds(interval));
+        QCOMPARE(*f.waker->due, f.timer.deadline()); // nothing learnt yet: aimed at the deadline
+
+        f.restartAfter(work, nextInterval);
+        f.wakeLate(latency);
+        QCOMPARE(f.ticks, 1);
+        QVERIFY(f.timer.isActive());
+        const Clock::time_point handlerEnd = started + milliseconds(interval) + latency + work;
+        QCOMPARE(f.timer.deadline(), handlerEnd + milliseconds(nextInterval));
+        QCOMPARE(*f.waker->due, f.timer.deadline() - f.timer.lead());
+    }
+
+    // Left running, the timer repeats on its own schedule, one interval after
+    // the deadline just met, not after the late wake-up. After a stall longer
+    // than an interval the missed ticks are not made up in a burst: the next
+    // one is due at once, and only one.
+    void leftRunningItKeepsItsSchedule_data() {
+        QTest::addColumn<Clock::duration>("latency");
+        QTest::addColumn<Clock::duration>("nextDueAfterWake");
+        QTest::newRow("on time") << Clock::duration(0) << Clock::duration(2ms);
+        QTest::newRow("late within the interval")
+            << Clock::duration(300us) << Clock::duration(1700us);
+        QTest::newRow("stalled for 50 ms") << Clock::duration(50ms) << Clock::duration(0);
+    }
+    void leftRunningItKeepsItsSchedule() {
+        QFETCH(Clock::duration, latency);
+        QFETCH(Clock::duration, nextDueAfterWake);
+        Fixture f(2);
+        f.wakeLate(latency);
+        QCOMPARE(f.ticks, 1);
+        QVERIFY(f.timer.isActive());
+        QCOMPARE(f.timer.deadline() - testNow, nextDueAfterWake);
+        QVERIFY(f.timer.deadline() >= testNow);
+        QCOMPARE(f.waker->requests, 2); // armed once for the next tick, no burst
+    }
+
+    // Wake-ups that are always 80 us late are aimed 80 us early once learnt,
+    // so the ticks come on their deadlines. One wake-up late by a stall moves
+    // the aim by a little only, and that fades again; wake-ups with no
+    // lateness leave nothing to learn.
+    void leadLearnsTheUsualLateness() {
+        Fixture f(2);
+        f.restartAfter(1us, 2);
+        const Clock::duration usual = 80us;
+        auto run = [&](int ticks) {
+            for (int tick = 0; tick < ticks; ++tick)
+                f.wakeLate(usual); // the loop wakes 80 us after the aim
+        };
+        run(100);
+        QVERIFY2(abs(f.timer.lead() - usual) < 1us, "learnt lead is not the usual lateness");
+        const Clock::time_point deadline = f.timer.deadline();
+        f.wakeLate(usual);
+        QVERIFY(abs(f.lastTick - deadline) < 1us); // the tick, on its deadline
+
+        f.wakeLate(30ms); // one stall
+        QVERIFY2(f.timer.lead() <= usual + 70us, "one stall moved the aim too far");
+        run(100);
+        QVERIFY2(abs(f.timer.lead() - usual) < 1us, "the stall's effect did not fade");
+
+        Fixture punctual(2);
+        punctual.restartAfter(1us, 2);
+        for (int tick = 0; tick < 1000; ++tick)
+            punctual.wakeLate(0us);
+        QCOMPARE(punctual.timer.lead(), Clock::duration(0));
+        QCOMPARE(punctual.ticks, 1000);
+    }
+
+    // stop() in the handler is final: nothing is armed, and a wake-up that was
+    // already on its way gives no tick.
+    void stopInsideTheHandlerStopsIt() {
+        Fixture f(2);
+        f.handler = [&f] { f.timer.stop(); };
+        f.wakeLate(0us);
+        QCOMPARE(f.ticks, 1);
+        QVERIFY(!f.timer.isActive());
+        QVERIFY(!f.waker->due.has_value());
+        f.waker->wake();
+        QCOMPARE(f.ticks, 1);
+    }
+
+    // A waker that wakes the loop before it was asked to gives no tick: it is
+    // asked again for the same time.
+    void earlyWakeUpIsNoTick() {
+        Fixture f(300);
+        const Clock::time_point aim = *f.waker->due;
+        f.wakeLate(-1ms);
+        QCOMPARE(f.ticks, 0);
+        QCOMPARE(*f.waker->due, aim);
+        f.wakeLate(0us);
+        QCOMPARE(f.ticks, 1);
+    }
+
+    // Each waker the platform may give: it wakes the loop, never before the
+    // time it was given, and not at all once cancelled or re-aimed.
+    void wakersWakeNotBeforeTheirTime_data() {
+        QTest::addColumn<WakerPointer>("waker");
+        QTest::newRow("precise Qt timer") << WakerPointer(new PreciseTimerWaker);
+#ifndef REGULATION_PORTABLE_WAKER
+        QTest::newRow("timerfd") << WakerPointer(new TimerFdWaker(nullptr));
+#endif
+        QTest::newRow("the platform's") << WakerPointer(DeadlineWaker::create(nullptr));
+    }
+    void wakersWakeNotBeforeTheirTime() {
+        QFETCH(WakerPointer, waker);
+        QSignalSpy spy(waker.get(), &DeadlineWaker::woken);
+        std::optional<Clock::time_point> wokeAt;
+        connect(waker.get(), &DeadlineWaker::woken, [&] { wokeAt = Clock::now(); });
+
+        for (auto ahead : {3ms, 0ms, -1ms}) {
+            wokeAt.reset();
+            const Clock::time_point time = Clock::now() + ahead;
+            waker->wakeAt(time);
+            QTRY_VERIFY(wokeAt.has_value());
+            QVERIFY(*wokeAt >= time);
+        }
+
+        waker->wakeAt(Clock::now() + 5ms);
+        waker->cancel();
+        waker->wakeAt(Clock::now() + 1ms);
+        waker->wakeAt(Clock::now() + 1h); // replaces the one before
+        const int count = spy.count();
+        QTest::qWait(30);
+        QCOMPARE(spy.count(), count);
+        waker->cancel();
     }
 
     void stoppedTimerStaysSilent() {

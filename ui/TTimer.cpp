@@ -1,30 +1,34 @@
 #include "ui/TTimer.h"
 
-#include <QTimerEvent>
+#include "ui/DeadlineWaker.h"
 
 #include <algorithm>
-#include <thread>
 
 using namespace std::chrono;
 
 namespace {
 
-// A precise Qt timer is rounded up to a whole millisecond and then lands up
-// to the system's timer slack later: waking this much before the deadline
-// leaves the last stretch to waitForDeadline().
-constexpr TTimer::Clock::duration WakeMargin = 1200us;
+// One wake-up's lateness counts at most this much in what is learnt: a stall
+// of the whole machine (a paint, another process) says nothing about how late
+// the loop usually wakes, and must not make every later tick come early.
+constexpr TTimer::Clock::duration MaxLatenessCounted = 500us;
 
-// A sleep's overshoot before any has been measured: the usual default timer
-// slack of a desktop thread.
-constexpr TTimer::Clock::duration TypicalOvershoot = 50us;
+// The lead follows the lateness by an eighth of each wake-up's, smoothing out
+// the jitter of single wake-ups over the last dozen or so.
+constexpr int LeadSmoothing = 8;
 
-// Beyond this the machine is busy rather than the sleep imprecise; aiming
-// earlier would only spin longer.
-constexpr TTimer::Clock::duration MaxOvershoot = 200us;
+// Half the shortest interval the window uses (2 ms at a travel of 1 s).
+constexpr TTimer::Clock::duration MaxLead = 1ms;
 
 } // namespace
 
-TTimer::TTimer(QObject* parent) : QObject(parent), sleepOvershoot_(TypicalOvershoot) {}
+TTimer::TTimer(QObject* parent) : TTimer(&Clock::now, nullptr, parent) {}
+
+TTimer::TTimer(Now now, DeadlineWaker* waker, QObject* parent)
+    : QObject(parent), now_(now), waker_(waker ? waker : DeadlineWaker::create(this)) {
+    waker_->setParent(this);
+    connect(waker_, &DeadlineWaker::woken, this, &TTimer::woken);
+}
 
 void TTimer::setInterval(int milliseconds) {
     interval_ = milliseconds;
@@ -32,52 +36,46 @@ void TTimer::setInterval(int milliseconds) {
 
 void TTimer::start() {
     stop();
-    deadline_ = Clock::now() + milliseconds(interval_);
+    deadline_ = now_() + milliseconds(interval_);
     active_ = true;
     arm();
 }
 
 void TTimer::stop() {
-    if (wakeId_ != 0)
-        killTimer(wakeId_);
-    wakeId_ = 0;
+    if (armed_)
+        waker_->cancel();
+    armed_ = false;
     active_ = false;
 }
 
 void TTimer::arm() {
-    // Whole milliseconds, rounded down, so that the wake-up never lands
-    // after the deadline; 0 wakes on the event loop's next round.
-    const auto early = duration_cast<milliseconds>(deadline_ - Clock::now() - WakeMargin);
-    wakeId_ = startTimer(std::max(early, milliseconds(0)), Qt::PreciseTimer);
+    aim_ = deadline_ - lead_;
+    armed_ = true;
+    waker_->wakeAt(aim_);
 }
 
-void TTimer::timerEvent(QTimerEvent* event) {
-    if (event->timerId() != wakeId_)
-        return QObject::timerEvent(event);
-    killTimer(wakeId_);
-    wakeId_ = 0;
-    waitForDeadline();
+void TTimer::woken() {
+    if (!armed_)
+        return;
+    const Clock::time_point woke = now_();
+    if (woke < aim_) { // a waker's early wake-up: wait on for the aim
+        waker_->wakeAt(aim_);
+        return;
+    }
+    armed_ = false;
+
+    // Aimed at the deadline less the lead, a wake-up lands on the deadline
+    // when it is as late as those before it: the lead follows the lateness
+    // seen, so that the ticks come on time on average.
+    const auto lateness = std::clamp(woke - deadline_, -MaxLatenessCounted, MaxLatenessCounted);
+    lead_ = std::clamp(lead_ + lateness / LeadSmoothing, Clock::duration(0), MaxLead);
+
     // Left running by the handler: the next deadline follows this one, as a
     // repeating timer's would, but never lies in the past.
-    const Clock::time_point fired = deadline_;
+    const Clock::time_point due = deadline_;
     emit timeout();
-    if (active_ && wakeId_ == 0) {
-        deadline_ = std::max(fired + milliseconds(interval_), Clock::now());
+    if (active_ && !armed_) {
+        deadline_ = std::max(due + milliseconds(interval_), now_());
         arm();
-    }
-}
-
-void TTimer::waitForDeadline() {
-    const Clock::time_point aim = deadline_ - sleepOvershoot_;
-    if (Clock::now() < aim) {
-        std::this_thread::sleep_until(aim);
-        // Follow the overshoot slowly, so that one late wake-up (a busy
-        // machine) does not make every later sleep aim too early.
-        const auto overshoot = Clock::now() - aim;
-        sleepOvershoot_ =
-            std::min(sleepOvershoot_ + (overshoot - sleepOvershoot_) / 8, MaxOvershoot);
-    }
-    while (Clock::now() < deadline_) {
-        // The last few microseconds: a sleep could not end this precisely.
     }
 }

@@ -1,0 +1,17 @@
+#include "ui/DeadlineWaker.h"
+
+#include "ui/PreciseTimerWaker.h"
+
+#ifndef REGULATION_PORTABLE_WAKER
+#include "ui/TimerFdWaker.h"
+#endif
+
+DeadlineWaker* DeadlineWaker::create(QObject* parent) {
+#ifndef REGULATION_PORTABLE_WAKER
+    auto* timerFd = new TimerFdWaker(parent);
+    if (timerFd->isValid())
+        return timerFd;
+    delete timerFd;
+#endif
+    return new PreciseTimerWaker(parent);
+}

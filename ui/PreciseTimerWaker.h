@@ -1,0 +1,24 @@
+// The portable waker: a precise Qt timer. Its intervals are whole
+// milliseconds, rounded up here so that it never wakes before its time, and
+// the event dispatcher may round the time left up once more: a wake-up comes
+// up to about 2 ms late.
+#pragma once
+
+#include "ui/DeadlineWaker.h"
+
+class PreciseTimerWaker final : public DeadlineWaker {
+    Q_OBJECT
+
+public:
+    explicit PreciseTimerWaker(QObject* parent = nullptr) : DeadlineWaker(parent) {}
+    ~PreciseTimerWaker() override;
+
+    void wakeAt(Clock::time_point time) override;
+    void cancel() override;
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    int timerId_ = 0;
+};
