@@ -23,6 +23,7 @@
 #include <QWindow>
 
 #include <cmath>
+#include <map>
 #include <memory>
 
 // QSKIP with a message alone leaves its macro's variadic part empty.
@@ -216,6 +217,47 @@ private slots:
         w.form.TimerRefreshTimer();
         QVERIFY(!w.lamp("LedOpen").isValid());
         QCOMPARE(label->text(), QStringLiteral("20 %"));
+    }
+
+    // A new position repaints the bar and the percentage alone: the group
+    // beneath them, whose frame costs more to paint than both, is left as it
+    // is. The percentage's background is the group's own colour, so that no
+    // patch of another shade shows around its text.
+    void newPositionRepaintsNotTheGroup() {
+        Window w;
+        w.form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+        auto* label = w.get<QLabel>("Label13");
+        auto* group = w.get<QGroupBox>("GroupBox4");
+        const QImage window = w.form.grab().toImage();
+        const qreal ratio = window.devicePixelRatio();
+        auto pixel = [&](QPoint at) {
+            return window.pixel((QPointF(label->mapTo(&w.form, at)) * ratio).toPoint());
+        };
+        QCOMPARE(pixel(QPoint(0, 0)), pixel(QPoint(label->width() + 1, 0))); // the group beside it
+        QCOMPARE(pixel(QPoint(label->width() - 1, label->height() - 1)),
+                 pixel(QPoint(label->width() + 1, label->height() - 1)));
+
+        struct PaintCount : QObject {
+            std::map<QObject*, int> paints;
+            bool eventFilter(QObject* watched, QEvent* event) override {
+                if (event->type() == QEvent::Paint)
+                    ++paints[watched];
+                return false;
+            }
+        } count;
+        w.get<QDoubleSpinBox>("SValue")->setValue(
+            120.0); // forced open: a new percent every 5 ticks
+        w.form.TimerRegulacijaTimer();
+        w.form.TimerRefreshTimer(); // the lamp turns red, and is painted
+        QCoreApplication::processEvents();
+        group->installEventFilter(&count);
+        label->installEventFilter(&count);
+        for (int tick = 2; tick <= 5; ++tick)
+            w.form.TimerRefreshTimer();
+        QCOMPARE(label->text(), QStringLiteral("1 %"));
+        QTRY_COMPARE(count.paints[label], 1);
+        QCOMPARE(count.paints[group], 0);
     }
 
     void travelIsReadOnEveryTick() {

@@ -4,6 +4,7 @@
 #include "ui/AccessibleThrottle.h"
 #include "ui/FaultReport.h"
 #include "ui/FieldHelp.h"
+#include "ui/OpaqueBackdrop.h"
 #include "ui/TTimer.h"
 #include "ui_URegul.h"
 
@@ -65,9 +66,9 @@ TFRegulacija::TFRegulacija(QWidget* parent)
     for (QLabel* label : findChildren<QLabel*>())
         label->adjustSize();
     // The percentage label is as wide as its widest text from the start. It
-    // shows the group's own background, which the style may draw darker than
-    // the window's; the bar paints its own, so that a new position repaints
-    // the bar alone, not the group beneath it.
+    // and the bar paint their own background (the label's once it is shown,
+    // in the colour the group shows beneath it), so that a new position
+    // repaints them alone, not the group's frame beneath them.
     ui_->Label13->setFixedWidth(
         ui_->Label13->fontMetrics().horizontalAdvance(QStringLiteral("100 %")));
     ui_->ProgressBar1->setAutoFillBackground(true);
@@ -103,8 +104,17 @@ void TFRegulacija::showForAssistiveTools() {
         spin->setProperty("stepSize", spin->property("singleStep"));
 }
 
+void TFRegulacija::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    OpaqueBackdrop::apply(ui_->Label13);
+}
+
 void TFRegulacija::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
+    // The group may now paint another colour beneath the percentage.
+    if ((event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange) &&
+        isVisible())
+        OpaqueBackdrop::apply(ui_->Label13);
     // The window has one size, its least and largest (URegul.ui), which tells
     // a window manager not to offer maximising. One that maximises it all
     // the same, or a full screen, would only show the window in a corner of
