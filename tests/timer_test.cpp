@@ -234,7 +234,7 @@ private slots:
         waker->cancel();
         waker->wakeAt(Clock::now() + 1ms);
         waker->wakeAt(Clock::now() + 1h); // replaces the one before
-        const int count = spy.count();
+        const auto count = spy.count();
         QTest::qWait(30);
         QCOMPARE(spy.count(), count);
         waker->cancel();
