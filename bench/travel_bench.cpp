@@ -78,6 +78,8 @@ public:
     }
     Poster(const Poster&) = delete;
     Poster& operator=(const Poster&) = delete;
+    Poster(Poster&&) = delete;
+    Poster& operator=(Poster&&) = delete;
 
     // On the receiver's thread, as the calls run there.
     void measure(bool on) { measuring_ = on; }

@@ -22,6 +22,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// The timer reads its clock through a plain function: the time it tells
+// lives here.
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
 Clock::time_point testNow;
 Clock::time_point readTestNow() {
     return testNow;
@@ -64,7 +67,7 @@ struct Fixture {
     }
 
     // The loop wakes `latency` after the time the waker was asked for.
-    void wakeLate(Clock::duration latency) {
+    void wakeLate(Clock::duration latency) const {
         QVERIFY(waker->due.has_value());
         testNow = *waker->due + latency;
         waker->wake();

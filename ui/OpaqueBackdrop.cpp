@@ -40,11 +40,9 @@ bool OpaqueBackdrop::apply(QWidget* widget) {
     const QImage image = backdrop(widget);
     const QRgb first = image.pixel(0, 0);
     bool uniform = qAlpha(first) == 255;
-    for (int y = 0; uniform && y < image.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int y = 0; uniform && y < image.height(); ++y)
         for (int x = 0; uniform && x < image.width(); ++x)
-            uniform = line[x] == first;
-    }
+            uniform = image.pixel(x, y) == first;
     QPalette palette = widget->palette();
     if (uniform)
         palette.setColor(QPalette::Window, QColor(first));

@@ -12,6 +12,7 @@ class PreciseTimerWaker final : public DeadlineWaker {
 public:
     explicit PreciseTimerWaker(QObject* parent = nullptr) : DeadlineWaker(parent) {}
     ~PreciseTimerWaker() override;
+    Q_DISABLE_COPY_MOVE(PreciseTimerWaker)
 
     void wakeAt(Clock::time_point time) override;
     void cancel() override;

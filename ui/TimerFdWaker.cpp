@@ -34,7 +34,7 @@ void TimerFdWaker::cancel() {
     arm(Clock::time_point());
 }
 
-void TimerFdWaker::arm(Clock::time_point time) {
+void TimerFdWaker::arm(Clock::time_point time) const {
     static_assert(Clock::is_steady);
     const auto since = time.time_since_epoch();
     const auto whole = duration_cast<seconds>(since);

@@ -16,6 +16,7 @@ public:
     // isValid() tells whether the kernel gave a timerfd.
     explicit TimerFdWaker(QObject* parent);
     ~TimerFdWaker() override;
+    Q_DISABLE_COPY_MOVE(TimerFdWaker)
 
     bool isValid() const { return fd_ >= 0; }
     void wakeAt(Clock::time_point time) override;
@@ -23,7 +24,7 @@ public:
 
 private:
     void expired();
-    void arm(Clock::time_point time);
+    void arm(Clock::time_point time) const;
 
     int fd_;
     QSocketNotifier* notifier_ = nullptr;
