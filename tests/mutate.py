@@ -14,6 +14,7 @@ passes every test, every fault builds, and every fault fails a test.
 import argparse
 import pathlib
 import shutil
+import signal
 import subprocess
 import sys
 import time
@@ -133,7 +134,15 @@ def failed_tests(build_dir, jobs, log):
     return names or ["(ctest failed without naming a test)"]
 
 
+def interrupted(signum, frame):
+    raise KeyboardInterrupt
+
+
 def main():
+    # Stopped by Ctrl+C or kill, from a terminal or in the background, the
+    # run still puts the fault's file back before it ends.
+    signal.signal(signal.SIGINT, interrupted)
+    signal.signal(signal.SIGTERM, interrupted)
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--only", default="",
                         help="only the faults whose file or description contains this text")
