@@ -95,9 +95,9 @@ def check_found_once(faults):
 
 
 def copy_sources(source_dir):
-    """The tracked files and their changes here, into the copy. Unchanged
-    files keep their times there, so that a rebuild builds only what a fault
-    touched."""
+    """The tracked files and their changes here, into the copy. Only a file
+    that differs is written, and with the time of writing, not its time here:
+    a rebuild then builds what changed since the last run and no more."""
     listed = subprocess.run(["git", "ls-files", "-z", "--cached", "--others", "--exclude-standard"],
                             cwd=ROOT, check=True, capture_output=True).stdout
     wanted = {name for name in listed.decode().split("\0") if name}
@@ -108,7 +108,8 @@ def copy_sources(source_dir):
         if copy.is_file() and copy.read_bytes() == origin.read_bytes():
             continue
         copy.parent.mkdir(parents=True, exist_ok=True)
-        shutil.copy2(origin, copy)
+        shutil.copyfile(origin, copy)
+        shutil.copymode(origin, copy)
     for copy in [p for p in source_dir.rglob("*") if p.is_file()]:
         if copy.relative_to(source_dir).as_posix() not in wanted:
             copy.unlink()
