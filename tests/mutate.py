@@ -123,7 +123,8 @@ def build(build_dir, jobs, log):
 def failed_tests(build_dir, jobs, log):
     """Runs the tests, stopping at the first failure; the names that failed."""
     done = subprocess.run(["ctest", "--test-dir", str(build_dir), "-j", str(jobs),
-                           "--stop-on-failure", "-E", NOT_RUN, "--timeout", "120"],
+                           "--stop-on-failure", "--output-on-failure", "-E", NOT_RUN,
+                           "--timeout", "120"],
                           stdout=log, stderr=subprocess.STDOUT)
     if done.returncode == 0:
         return []
