@@ -299,19 +299,23 @@ private slots:
     }
 
     // The chooser opens beside the window where the screen has room, and
-    // hides none of the values.
+    // hides none of the values. The window stands at one side of the screen,
+    // `margin` pixels from its edge: 100 leave room for part of the chooser
+    // only, which is no room.
     void chooserLeavesTheValuesInSight_data() {
         QTest::addColumn<QString>("side");
-        QTest::newRow("room on the right") << "left";
-        QTest::newRow("room on the left") << "right";
+        QTest::addColumn<int>("margin");
+        QTest::newRow("room on the right") << "left" << 0;
+        QTest::newRow("room on the left") << "right" << 0;
+        QTest::newRow("some room on the right") << "right" << 100;
     }
     void chooserLeavesTheValuesInSight() {
         QFETCH(QString, side);
+        QFETCH(int, margin);
         Window w;
         const QRect screen = w.form.screen()->availableGeometry();
-        w.form.move(side == "left" ? screen.topLeft()
-                                   : QPoint(screen.right() + 1 - w.form.frameGeometry().width(),
-                                            screen.top()));
+        const int right = screen.right() + 1 - w.form.frameGeometry().width();
+        w.form.move(side == "left" ? screen.left() + margin : right - margin, screen.top());
         w.form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w.form));
         QTest::mouseClick(w.get<TColorButton>("LedClose"), Qt::LeftButton);
