@@ -9,7 +9,11 @@ DEPS = @scripts/install-deps
 MAKEFLAGS += --no-print-directory
 
 .PHONY: all deps build test run clean format format-check strict strict-gcc strict-clang lint \
-        sanitize fuzz
+        sanitize fuzz bench package windows-test mutate
+
+# The one clang release the sanitized, fuzz and strict clang builds and lint
+# use; scripts/install-deps installs the same.
+CLANG = 14
 
 all: build
 
@@ -60,7 +64,7 @@ strict-gcc:
 
 strict-clang:
 	$(DEPS) test bench clang
-	CC=clang-14 CXX=clang++-14 cmake -S . -B $(STRICT_CLANG_BUILD) $(STRICT_OPTIONS) \
+	CC=clang-$(CLANG) CXX=clang++-$(CLANG) cmake -S . -B $(STRICT_CLANG_BUILD) $(STRICT_OPTIONS) \
 	    -DREGULATION_FUZZ=ON
 	cmake --build $(STRICT_CLANG_BUILD) -j $(JOBS)
 
@@ -73,14 +77,16 @@ lint: SHELL := /bin/bash
 lint: strict-clang
 	$(DEPS) lint
 	set -o pipefail; git ls-files '*.cpp' | \
-	    xargs -P $(JOBS) -n 1 clang-tidy-14 --quiet -p $(STRICT_CLANG_BUILD) 2>&1 | \
+	    xargs -P $(JOBS) -n 1 clang-tidy-$(CLANG) --quiet -p $(STRICT_CLANG_BUILD) 2>&1 | \
 	    { grep -v '^[0-9]* warnings\? generated\.$$' || true; }
 
+# Every build directory the targets here create.
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(STRICT_GCC_BUILD) $(STRICT_CLANG_BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) \
+	    $(BENCH_BUILD) $(PACKAGE_BUILD) $(WINDOWS_BUILD) $(MUTATE_BUILD)
 
 # Sanitized builds, each in a directory of its own and built with clang: the
-# sanitizers and the fuzzer runtime come with clang-14 (scripts/install-deps).
+# sanitizers and the fuzzer runtime come with clang (scripts/install-deps).
 SANITIZE_BUILD ?= build-sanitize
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
@@ -94,7 +100,7 @@ sanitize: export LSAN_OPTIONS = suppressions=$(CURDIR)/tests/lsan.supp
 sanitize: export UBSAN_OPTIONS = print_stacktrace=1
 sanitize:
 	$(DEPS) test clang
-	CC=clang-14 CXX=clang++-14 cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug \
+	CC=clang-$(CLANG) CXX=clang++-$(CLANG) cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug \
 	    -DCMAKE_CXX_FLAGS="$(SANITIZERS) -fno-omit-frame-pointer -g -O1"
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
@@ -105,7 +111,7 @@ sanitize:
 # $(FUZZ_BUILD)/findings/; a finding fails the target.
 fuzz:
 	$(DEPS) test clang
-	CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	CC=clang-$(CLANG) CXX=clang++-$(CLANG) cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	    -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link $(SANITIZERS) -fno-omit-frame-pointer" \
 	    -DREGULATION_FUZZ=ON -DREGULATION_TESTS=OFF -DREGULATION_UI=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target regulator_fuzz
@@ -117,10 +123,10 @@ fuzz:
 
 # Benchmarks in a Release build of their own (build-bench): one table of
 # results on stdout. Not part of CI: the numbers need a quiet machine.
-.PHONY: bench
+BENCH_BUILD ?= build-bench
 bench:
 	$(DEPS) test bench
-	JOBS=$(JOBS) bench/run
+	BENCH_BUILD=$(BENCH_BUILD) JOBS=$(JOBS) bench/run
 
 # The Debian package, from a Release build of its own: $(PACKAGE_BUILD)/*.deb.
 # Built with the compiler and linker flags Debian builds its packages with
@@ -128,7 +134,6 @@ bench:
 # or warning fails the target.
 PACKAGE_BUILD ?= build-package
 BUILDFLAG = $$(dpkg-buildflags --get $(1))
-.PHONY: package
 package: export DEB_BUILD_MAINT_OPTIONS = hardening=+all
 package:
 	$(DEPS) test package
@@ -145,7 +150,6 @@ package:
 # bit as on Linux (tests/state_trace.cpp). The core is also built for 32-bit
 # Windows, where CMake has to add SSE2 maths, and must refuse x87 maths there.
 WINDOWS_BUILD ?= build-windows
-.PHONY: windows-test
 windows-test:
 	$(DEPS) test windows
 	cmake -S . -B $(WINDOWS_BUILD)/linux -DCMAKE_BUILD_TYPE=Release -DREGULATION_UI=OFF
@@ -160,3 +164,14 @@ windows-test:
 	    -DREGULATION_TESTS=OFF -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-i686.cmake
 	cmake --build $(WINDOWS_BUILD)/i686 -j $(JOBS)
 	tests/x87_guard_test.sh i686-w64-mingw32-g++-posix .
+
+# Each deliberate fault of tests/faults.txt in turn, in a copy of the sources
+# in $(MUTATE_BUILD)/ with one build directory that is rebuilt incrementally:
+# prints the faults that no test catches, and fails if there is one. Not part
+# of CI: it rebuilds and tests once per fault. ONLY="text" runs the faults
+# whose file or description contains the text.
+MUTATE_BUILD ?= build-mutate
+ONLY ?=
+mutate:
+	$(DEPS) test
+	tests/mutate.py --dir $(MUTATE_BUILD) --jobs $(JOBS) --only "$(ONLY)"

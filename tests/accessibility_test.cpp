@@ -64,18 +64,20 @@ private slots:
         QTest::addColumn<QString>("open");
         QTest::addColumn<QString>("close");
         QTest::addColumn<int>("percent");
+        QTest::addColumn<QString>("label");
         QTest::newRow("on set value") << 30.0 << "OPEN, idle"
-                                      << "CLOSE, idle" << 0;
+                                      << "CLOSE, idle" << 0 << "0 %";
         QTest::newRow("above the band") << 40.0 << "OPEN, idle"
-                                        << "CLOSE, active" << 0;
+                                        << "CLOSE, active" << 0 << "0 %";
         QTest::newRow("below the band") << 20.0 << "OPEN, active"
-                                        << "CLOSE, idle" << 2;
+                                        << "CLOSE, idle" << 2 << "2 %";
     }
     void lampsAndBarFollowTheValve() {
         QFETCH(double, real);
         QFETCH(QString, open);
         QFETCH(QString, close);
         QFETCH(int, percent);
+        QFETCH(QString, label);
         Window w;
         w.get<QDoubleSpinBox>("CValue")->setValue(real);
         w.form.TimerRegulacijaTimer();
@@ -88,7 +90,7 @@ private slots:
         QVERIFY(bar);
         QCOMPARE(bar->currentValue().toInt(), percent);
         // The same figure as the text beside the bar.
-        QCOMPARE(w.get<QLabel>("Label13")->text(), QString::number(percent) + " %");
+        QCOMPARE(w.get<QLabel>("Label13")->text(), label);
     }
 
     // What a field means reaches the eye and the ear in the same words.

@@ -106,17 +106,21 @@ private slots:
     void typedTextWaitsForCommit_data() {
         QTest::addColumn<QString>("commit");
         QTest::addColumn<double>("taken");
-        QTest::newRow("Return") << "Return" << 32.0;
-        QTest::newRow("Enter") << "Enter" << 32.0;
-        QTest::newRow("Tab") << "Tab" << 32.0;
-        QTest::newRow("leaving") << "leaving" << 32.0;
-        QTest::newRow("Up") << "Up" << 32.1;
-        QTest::newRow("Page Down") << "PageDown" << 31.0;
-        QTest::newRow("wheel") << "wheel" << 32.1;
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("error"); // SET - REAL after the commit, tenths
+        QTest::newRow("Return") << "Return" << 32.0 << "32.0" << 20;
+        QTest::newRow("Enter") << "Enter" << 32.0 << "32.0" << 20;
+        QTest::newRow("Tab") << "Tab" << 32.0 << "32.0" << 20;
+        QTest::newRow("leaving") << "leaving" << 32.0 << "32.0" << 20;
+        QTest::newRow("Up") << "Up" << 32.1 << "32.1" << 21;
+        QTest::newRow("Page Down") << "PageDown" << 31.0 << "31.0" << 10;
+        QTest::newRow("wheel") << "wheel" << 32.1 << "32.1" << 21;
     }
     void typedTextWaitsForCommit() {
         QFETCH(QString, commit);
         QFETCH(double, taken);
+        QFETCH(QString, text);
+        QFETCH(int, error);
         ShownWindow w;
         auto* set = w.get<TFloatSpinEdit>("SValue");
         w.type("SValue", "3");
@@ -138,9 +142,9 @@ private slots:
         else
             wheel(set, 1);
         QCOMPARE(set->value(), taken);
-        QCOMPARE(set->text(), local(QString::number(taken, 'f', 1)));
+        QCOMPARE(set->text(), local(text));
         w.form.TimerRegulacijaTimer();
-        QCOMPARE(w.form.state().PrevDelta, qRound((taken - 30.0) * 10));
+        QCOMPARE(w.form.state().PrevDelta, error);
     }
 
     // What a committed text becomes: the number it shows, the nearest limit
@@ -154,6 +158,8 @@ private slots:
                                        << "3.5" << 3.5 << "3.5";
         QTest::newRow("decimal comma") << "SValue"
                                        << "3,5" << 3.5 << "3.5";
+        QTest::newRow("spaces around") << "SValue"
+                                       << " 3.5 " << 3.5 << "3.5";
         QTest::newRow("U+2212 minus") << "SValue"
                                       << "\u22125" << -5.0 << "-5.0";
         QTest::newRow("Arabic-Indic digits") << "CValue"
@@ -171,6 +177,8 @@ private slots:
         QTest::newRow("SET below") << "SValue"
                                    << "-999" << -20.0 << "-20.0";
         QTest::newRow("far above") << "CValue" << QString(400, u'9') << 120.0 << "120.0";
+        QTest::newRow("far below") << "CValue"
+                                   << "-" + QString(400, u'9') << -20.0 << "-20.0";
         QTest::newRow("Prop below") << "Prop"
                                     << "0.5" << 1.0 << "1.0";
         QTest::newRow("Integ above") << "Integ"

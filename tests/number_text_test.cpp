@@ -1,6 +1,6 @@
 // The window's number texts: printf's fixed notation of the exact binary
 // value, with the user's decimal separator and nothing else of the locale.
-#include "ui/NumberText.h"
+#include "text/NumberText.h"
 
 #include <gtest/gtest.h>
 

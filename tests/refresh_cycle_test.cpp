@@ -40,22 +40,25 @@ TEST(RefreshCycle, OneTickDecidesTheOutput) {
         std::int32_t outLevelAfter;
         Output after;
         int positionChange;
+        int percent; // of the position after the tick, from 250
     } cases[] = {
-        {"demand at the threshold is held", 10, 50, Output::Idle, 50, Output::Idle, 0},
-        {"demand above the threshold starts opening", 10, 51, Output::Idle, 50, Output::Open, 1},
-        {"negative demand at the threshold is held", 10, -50, Output::Idle, -50, Output::Idle, 0},
+        {"demand at the threshold is held", 10, 50, Output::Idle, 50, Output::Idle, 0, 50},
+        {"demand above the threshold starts opening", 10, 51, Output::Idle, 50, Output::Open, 1,
+         50},
+        {"negative demand at the threshold is held", 10, -50, Output::Idle, -50, Output::Idle, 0,
+         50},
         {"below the negative threshold starts closing", 10, -51, Output::Idle, -50, Output::Close,
-         -1},
-        {"opening goes on below the threshold", 10, 1, Output::Open, 0, Output::Open, 1},
-        {"closing goes on below the threshold", 10, -1, Output::Close, 0, Output::Close, -1},
-        {"opening ends once the demand is used up", 10, 0, Output::Open, 0, Output::Idle, 0},
+         -1, 49},
+        {"opening goes on below the threshold", 10, 1, Output::Open, 0, Output::Open, 1, 50},
+        {"closing goes on below the threshold", 10, -1, Output::Close, 0, Output::Close, -1, 49},
+        {"opening ends once the demand is used up", 10, 0, Output::Open, 0, Output::Idle, 0, 50},
         {"sign change beyond the threshold turns round", 10, -60, Output::Open, -59, Output::Close,
-         -1},
-        {"sign change within the threshold stops", 10, -30, Output::Open, -30, Output::Idle, 0},
-        {"no minimum step opens at once", 0, 1, Output::Idle, 0, Output::Open, 1},
-        {"no minimum step closes at once", 0, -1, Output::Idle, 0, Output::Close, -1},
-        {"no minimum step and no demand is idle", 0, 0, Output::Idle, 0, Output::Idle, 0},
-        {"minimum step of one percent", 1, 6, Output::Idle, 5, Output::Open, 1},
+         -1, 49},
+        {"sign change within the threshold stops", 10, -30, Output::Open, -30, Output::Idle, 0, 50},
+        {"no minimum step opens at once", 0, 1, Output::Idle, 0, Output::Open, 1, 50},
+        {"no minimum step closes at once", 0, -1, Output::Idle, 0, Output::Close, -1, 49},
+        {"no minimum step and no demand is idle", 0, 0, Output::Idle, 0, Output::Idle, 0, 50},
+        {"minimum step of one percent", 1, 6, Output::Idle, 5, Output::Open, 1, 50},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -64,7 +67,7 @@ TEST(RefreshCycle, OneTickDecidesTheOutput) {
         EXPECT_EQ(s.OutLevel, c.outLevelAfter);
         EXPECT_EQ(output(s), c.after);
         EXPECT_EQ(s.Position, 250 + c.positionChange);
-        EXPECT_EQ(percent, s.Position / 5);
+        EXPECT_EQ(percent, c.percent);
     }
 }
 
@@ -84,15 +87,18 @@ TEST(RefreshCycle, ForcingDrivesWithoutBreakAndLeavesTheDemand) {
     struct Case {
         bool forceOpen;
         std::int32_t outLevel;
-        Output expected;
+        Output before, expected;
         std::uint16_t endStop;
-    } cases[] = {{true, 0, Output::Open, TravelSteps},
-                 {true, -400, Output::Open, TravelSteps},
-                 {false, 0, Output::Close, 0},
-                 {false, 400, Output::Close, 0}};
+    } cases[] = {{true, 0, Output::Idle, Output::Open, TravelSteps},
+                 {true, -400, Output::Idle, Output::Open, TravelSteps},
+                 {true, -400, Output::Close, Output::Open, TravelSteps},
+                 {false, 0, Output::Idle, Output::Close, 0},
+                 {false, 400, Output::Idle, Output::Close, 0},
+                 {false, 400, Output::Open, Output::Close, 0}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.outLevel);
-        TRegulatorState s = with(c.outLevel, Output::Idle);
+        SCOPED_TRACE(testing::Message()
+                     << c.outLevel << (c.before == Output::Idle ? "" : ", moving"));
+        TRegulatorState s = with(c.outLevel, c.before);
         s.ForceOpen = c.forceOpen;
         s.ForceClose = !c.forceOpen;
         for (int tick = 0; tick < 600; ++tick) {

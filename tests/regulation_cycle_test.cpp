@@ -1,6 +1,6 @@
 #include "core/regulator.h"
 #include "tests/identical.h"
-#include "ui/NumberText.h"
+#include "text/NumberText.h"
 
 #include <gtest/gtest.h>
 
@@ -113,12 +113,10 @@ TEST(RegulationCycle, RoadOfOneChangeIsExact) {
     cycle(s, {31.0});
     EXPECT_EQ(s.OutLevel, 100);
     EXPECT_EQ(s.PrevDelta, 10);
-    // The same lines in the same order, each stored as a double.
-    double d = 10.0 / 360 + 10.0;
-    d = 1 * d * 500;
-    d = d / 50.0;
-    EXPECT_EQ(s.DLevel, d);
-    EXPECT_EQ(s.ADLevel, d - 100.0);
+    // (10 + 10/360) x 500 / 50, each step rounded to a double: 100.2777...
+    // in its last bits, and the fraction left once 100 steps are taken.
+    EXPECT_EQ(s.DLevel, 100.27777777777779);
+    EXPECT_EQ(s.ADLevel, 0.2777777777777857);
 
     // An unchanged error adds the integral part alone: a whole step joins the
     // demand on the fourth cycle.
@@ -159,6 +157,51 @@ TEST(RegulationCycle, ForcingKeepsDLevelAndRestartsTheDemand) {
     cycle(s, {35.0});
     EXPECT_FALSE(s.ForceOpen || s.ForceClose);
     EXPECT_EQ(shown(s), (Shown{"500", "5.0", "0.000", "1011.389"}));
+}
+
+// Entering a forced state drops whatever demand and fraction the cycles before
+// it built up, in either direction, and one forced state replaces the other.
+// d_level keeps the increment of the last in-band cycle.
+TEST(RegulationCycle, ForcingDropsTheDemandAndTheFraction) {
+    struct Case {
+        const char* name;
+        std::vector<double> sets; // SET of each cycle, REAL 30.0
+        Shown expected;
+        bool forceOpen, forceClose;
+    };
+    const std::vector<Case> cases = {
+        {"open after a demand to open",
+         {31.0, 35.1},
+         {"0", "5.1", "0.000", "100.278"},
+         true,
+         false},
+        {"closed after a demand to close",
+         {29.0, 24.9},
+         {"0", "-5.1", "0.000", "-100.278"},
+         false,
+         true},
+        {"open after a demand to close",
+         {29.0, 35.1},
+         {"0", "5.1", "0.000", "-100.278"},
+         true,
+         false},
+        {"closed after a demand to open",
+         {31.0, 24.9},
+         {"0", "-5.1", "0.000", "100.278"},
+         false,
+         true},
+        {"open straight after closed", {24.9, 35.1}, {"0", "5.1", "0.000", "0.000"}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRegulatorState s = fresh();
+        for (const double set : c.sets)
+            cycle(s, {set});
+        EXPECT_EQ(shown(s), c.expected);
+        EXPECT_EQ(s.ADLevel, 0.0);
+        EXPECT_EQ(s.ForceOpen, c.forceOpen);
+        EXPECT_EQ(s.ForceClose, c.forceClose);
+    }
 }
 
 TEST(RegulationCycle, RoundsTenthsHalfToEven) {

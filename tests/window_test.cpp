@@ -162,19 +162,33 @@ private slots:
         QCOMPARE(form.state().Direction, 1);
     }
 
+    // Results in the order OutLevel, Delta, ad_level, d_level. Delta is the
+    // error in tenths shown in the process unit: 15 tenths read 1.5.
     void regulationTick_data() {
         QTest::addColumn<int>("type");
+        QTest::addColumn<double>("set");
+        QTest::addColumn<double>("real");
         QTest::addColumn<QStringList>("shown");
-        QTest::newRow("Heating") << 0 << QStringList{"100", "1.0", "0.278", "100.278"};
-        QTest::newRow("Drying") << 1 << QStringList{"-100", "1.0", "-0.278", "-100.278"};
+        QTest::newRow("Heating") << 0 << 31.0 << 30.0
+                                 << QStringList{"100", "1.0", "0.278", "100.278"};
+        QTest::newRow("Drying") << 1 << 31.0 << 30.0
+                                << QStringList{"-100", "1.0", "-0.278", "-100.278"};
+        // (15 + 15/360) x 500 / 50 = 150.417 and (-5 - 5/360) x 500 / 50 = -50.139.
+        QTest::newRow("error of 1.5")
+            << 0 << 31.5 << 30.0 << QStringList{"150", "1.5", "0.417", "150.417"};
+        QTest::newRow("error of -0.5")
+            << 0 << 30.0 << 30.5 << QStringList{"-50", "-0.5", "-0.139", "-50.139"};
     }
     void regulationTick() {
         QFETCH(int, type);
+        QFETCH(double, set);
+        QFETCH(double, real);
         QFETCH(QStringList, shown);
         Window w;
         QTest::mouseClick(w.radio(type), Qt::LeftButton);
         QCOMPARE(w.form.state().Direction, type == 0 ? 1 : -1);
-        w.get<QDoubleSpinBox>("SValue")->setValue(31.0);
+        w.get<QDoubleSpinBox>("SValue")->setValue(set);
+        w.get<QDoubleSpinBox>("CValue")->setValue(real);
         w.form.TimerRegulacijaTimer();
         QCOMPARE(w.results(), shown);
         QVERIFY(w.timer("TimerRegulacija")->isActive());
@@ -282,22 +296,28 @@ private slots:
         }
     }
 
+    // Committed, a value beyond the range is read at its limit: an error
+    // against REAL 30.0 of 90.0 or -50.0, in tenths.
     void typedValuesStayInRange_data() {
         QTest::addColumn<QString>("typed");
-        QTest::newRow("above") << "999";
-        QTest::newRow("below") << "-999";
+        QTest::addColumn<double>("taken");
+        QTest::addColumn<int>("error");
+        QTest::newRow("above") << "999" << 120.0 << 900;
+        QTest::newRow("below") << "-999" << -20.0 << -500;
     }
     void typedValuesStayInRange() {
         QFETCH(QString, typed);
+        QFETCH(double, taken);
+        QFETCH(int, error);
         Window w;
         auto* set = w.get<QDoubleSpinBox>("SValue");
         set->setFocus();
         set->selectAll();
         QTest::keyClicks(set, typed);
+        QTest::keyClick(set, Qt::Key_Return);
         w.form.TimerRegulacijaTimer();
-        const double read = w.form.state().PrevDelta / 10.0 + 30.0;
-        QVERIFY2(read >= -20.0 && read <= 120.0, qPrintable(QString::number(read)));
-        QCOMPARE(read, set->value());
+        QCOMPARE(w.form.state().PrevDelta, error);
+        QCOMPARE(set->value(), taken);
     }
 
     void lampClickPicksAColourUntilTheNextTick() {
@@ -321,19 +341,23 @@ private slots:
     }
 
     // The chooser opens beside the window where the screen has room, and
-    // hides none of the values.
+    // hides none of the values. The window stands at one side of the screen,
+    // `margin` pixels from its edge: 100 leave room for part of the chooser
+    // only, which is no room.
     void chooserLeavesTheValuesInSight_data() {
         QTest::addColumn<QString>("side");
-        QTest::newRow("room on the right") << "left";
-        QTest::newRow("room on the left") << "right";
+        QTest::addColumn<int>("margin");
+        QTest::newRow("room on the right") << "left" << 0;
+        QTest::newRow("room on the left") << "right" << 0;
+        QTest::newRow("some room on the right") << "right" << 100;
     }
     void chooserLeavesTheValuesInSight() {
         QFETCH(QString, side);
+        QFETCH(int, margin);
         Window w;
         const QRect screen = w.form.screen()->availableGeometry();
-        w.form.move(side == "left" ? screen.topLeft()
-                                   : QPoint(screen.right() + 1 - w.form.frameGeometry().width(),
-                                            screen.top()));
+        const int right = screen.right() + 1 - w.form.frameGeometry().width();
+        w.form.move(side == "left" ? screen.left() + margin : right - margin, screen.top());
         w.form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w.form));
         QTest::mouseClick(w.get<TColorButton>("LedClose"), Qt::LeftButton);
@@ -460,6 +484,9 @@ private slots:
         w.get<QDoubleSpinBox>("SValue")->setValue(31.0);
         w.form.TimerRegulacijaTimer();
         QCOMPARE(w.results(), (QStringList{"100", "1,0", "0,278", "100,278"}));
+        // The fields' words give their ranges with the same separator.
+        QCOMPARE(w.get<QWidget>("Prop")->toolTip(),
+                 QStringLiteral("Proportional band Xp, process unit, 1,0 to 100,0"));
         // No group separator, however large the increment.
         w.get<QDoubleSpinBox>("SValue")->setValue(25.0);
         w.form.TimerRegulacijaTimer();

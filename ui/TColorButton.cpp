@@ -19,7 +19,6 @@ void TColorButton::setButtonColor(const QColor& color) {
         return;
     color_ = color;
     update();
-    emit ButtonColorChanged(color_);
 }
 
 void TColorButton::setButtonColorSize(int size) {

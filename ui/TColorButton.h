@@ -11,7 +11,7 @@ class QColorDialog;
 class TColorButton : public QAbstractButton {
     Q_OBJECT
     // An invalid colour is the default colour: the style's button colour.
-    Q_PROPERTY(QColor ButtonColor READ buttonColor WRITE setButtonColor NOTIFY ButtonColorChanged)
+    Q_PROPERTY(QColor ButtonColor READ buttonColor WRITE setButtonColor)
     Q_PROPERTY(int ButtonColorSize READ buttonColorSize WRITE setButtonColorSize)
     Q_PROPERTY(int BorderWidth READ borderWidth WRITE setBorderWidth)
 
@@ -26,9 +26,6 @@ public:
     void setBorderWidth(int width);
 
     QSize sizeHint() const override;
-
-signals:
-    void ButtonColorChanged(const QColor& color);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -8,8 +8,7 @@
 // taken. Text that is no number reverts to the committed value.
 #pragma once
 
-#include "ui/NumberText.h"
-
+#include "text/NumberText.h"
 #include "ui/CommittedSpinEdit.h"
 
 #include <QDoubleSpinBox>

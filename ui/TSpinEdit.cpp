@@ -1,6 +1,6 @@
 #include "ui/TSpinEdit.h"
 
-#include "ui/NumberText.h"
+#include "text/NumberText.h"
 #include "ui/TypedNumber.h"
 
 #include <algorithm>

@@ -40,6 +40,12 @@ void showText(QLineEdit* field, const std::string& number) {
         field->setText(text);
 }
 
+// The actuator's tick in ms for a full travel of `travel` seconds: 500 steps
+// take the travel, so one step takes travel / 500 s, which is travel x 2 ms.
+int refreshInterval(int travel) {
+    return travel * 2;
+}
+
 TTimer* newTimer(QObject* parent, const char* name, int interval) {
     auto* timer = new TTimer(parent);
     timer->setObjectName(QLatin1String(name));
@@ -128,7 +134,7 @@ void TFRegulacija::changeEvent(QEvent* event) {
 
 void TFRegulacija::FormCreate() {
     state_.Direction = +1;
-    TimerRefresh->setInterval(ui_->Hod->value() * 2); // ms: 500 steps take Travel seconds
+    TimerRefresh->setInterval(refreshInterval(ui_->Hod->value()));
     TimerRefresh->start();
     TimerRegulacija->start();
 }
@@ -160,7 +166,7 @@ void TFRegulacija::TimerRegulacijaTimer() {
 void TFRegulacija::TimerRefreshTimer() {
     TimerRefresh->stop();
     // Travel is read again on every tick: a change applies from the next one.
-    TimerRefresh->setInterval(ui_->Hod->value() * 2);
+    TimerRefresh->setInterval(refreshInterval(ui_->Hod->value()));
     const int percent = regulation::RefreshCycle(state_, ui_->Korak->value());
     showLamp(ui_->LedOpen, ui_->Label7, state_.Opening);
     showLamp(ui_->LedClose, ui_->Label12, state_.Closing);

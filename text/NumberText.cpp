@@ -1,4 +1,4 @@
-#include "ui/NumberText.h"
+#include "text/NumberText.h"
 
 #include <charconv>
 #include <utility>
