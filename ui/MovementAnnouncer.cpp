@@ -16,14 +16,17 @@ QString stoppedAt(int percent) {
 } // namespace
 
 MovementAnnouncer::MovementAnnouncer(QWidget* window, QString open, QString close)
-    : QObject(window), notice_(new QWidget(window)), wait_(new QTimer(this)),
-      pacer_(stoppedAt(0).toStdString()), open_(std::move(open)), close_(std::move(close)) {
-    notice_->setObjectName(QLatin1String(NoticeName));
-    // Shown with the window, so that it counts as showing, but of no size: it
-    // draws nothing and catches no click. Without a focus policy it is never
-    // in the tab chain.
-    notice_->setFixedSize(0, 0);
-    notice_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    : QObject(window), wait_(new QTimer(this)), pacer_(stoppedAt(0).toStdString()),
+      open_(std::move(open)), close_(std::move(close)) {
+    for (QWidget*& notice : notices_) {
+        notice = new QWidget(window);
+        notice->setObjectName(QLatin1String(NoticeName));
+        // Shown with the window, so that it counts as showing, but of no
+        // size: it draws nothing and catches no click. Without a focus policy
+        // it is never in the tab chain.
+        notice->setFixedSize(0, 0);
+        notice->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
     wait_->setSingleShot(true);
     wait_->setTimerType(Qt::PreciseTimer);
     connect(wait_, &QTimer::timeout, this, [this] {
@@ -66,8 +69,10 @@ void MovementAnnouncer::tell(const std::optional<std::string>& message) {
     if (!message)
         return;
     const QString text = QString::fromStdString(*message);
-    notice_->setAccessibleName(text);
-    QAccessibleEvent shown(notice_, QAccessible::ObjectShow);
+    QWidget* notice = notices_.at(next_);
+    next_ = (next_ + 1) % notices_.size();
+    notice->setAccessibleName(text);
+    QAccessibleEvent shown(notice, QAccessible::ObjectShow);
     QAccessible::updateAccessibility(&shown);
     emit told(text);
 }

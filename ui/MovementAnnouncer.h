@@ -6,8 +6,14 @@
 // Orca speaks no change of name, state or value of an object without focus,
 // which the lamps and the bar are while the user works in the inputs. It does
 // speak an object of the notification role that becomes showing: the
-// announcer keeps such an object, of no size and never focused, names it with
+// announcer keeps such objects, of no size and never focused, names one with
 // the message and says it is shown. Nothing is drawn.
+//
+// Orca reads the name when it comes to the event, which may be seconds later
+// while it works through the window's other events, and drops an event when a
+// later one of the same kind from the same object waits behind it. Each
+// message therefore has an object of its own, taken in turn from a few: one is
+// named anew only after Notices × the pacer's gap.
 #pragma once
 
 #include "core/regulator.h"
@@ -16,6 +22,9 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+
+#include <array>
+#include <cstddef>
 
 class QTimer;
 class QWidget;
@@ -27,6 +36,8 @@ public:
     // The notice's object name, by which the accessible factory gives it its
     // role.
     static constexpr const char* NoticeName = "MovementNotice";
+    // Objects taken in turn: 10 s before one carries another message.
+    static constexpr std::size_t Notices = 5;
 
     // `open` and `close` are the captions of the window's two lamps.
     MovementAnnouncer(QWidget* window, QString open, QString close);
@@ -47,7 +58,8 @@ private:
     void tell(const std::optional<std::string>& message);
     void waitForGap();
 
-    QWidget* notice_;
+    std::array<QWidget*, Notices> notices_{};
+    std::size_t next_ = 0;
     QTimer* wait_;
     QElapsedTimer clock_;
     AnnouncementPacer pacer_;
