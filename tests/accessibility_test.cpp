@@ -8,8 +8,8 @@
 
 #include <QAccessible>
 #include <QDoubleSpinBox>
-#include <QLabel>
 #include <QGroupBox>
+#include <QLabel>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>

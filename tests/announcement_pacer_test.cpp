@@ -3,8 +3,8 @@
 #include "ui/AnnouncementPacer.h"
 
 #include <QStringList>
-#include <limits>
 #include <QTest>
+#include <limits>
 
 namespace {
 

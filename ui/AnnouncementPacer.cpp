@@ -4,8 +4,7 @@
 
 AnnouncementPacer::AnnouncementPacer(std::string quiet) : told_(std::move(quiet)) {}
 
-std::optional<std::string> AnnouncementPacer::change(const std::string& message,
-                                                     std::int64_t now) {
+std::optional<std::string> AnnouncementPacer::change(const std::string& message, std::int64_t now) {
     if (message == told_) {
         // Back where the user last heard it: whatever came between is void.
         waiting_.reset();
