@@ -13,7 +13,9 @@
 // while it works through the window's other events, and drops an event when a
 // later one of the same kind from the same object waits behind it. Each
 // message therefore has an object of its own, taken in turn from a few: one is
-// named anew only after Notices × the pacer's gap.
+// named anew only after Notices × the pacer's gap. While more than 50 events
+// wait for it, Orca 43 drops those of objects without focus, these included;
+// the pacer keeps the window's own share of them small.
 #pragma once
 
 #include "core/regulator.h"
