@@ -78,6 +78,9 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(AnnouncementPacerTest)
+int main(int argc, char** argv) {
+    AnnouncementPacerTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 
 #include "announcement_pacer_test.moc"
