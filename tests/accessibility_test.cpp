@@ -220,7 +220,8 @@ private slots:
         for (QWidget* widget : w.form.findChildren<QWidget*>(MovementAnnouncer::NoticeName))
             if (widget->accessibleName() == message)
                 notice = widget;
-        QVERIFY(notice);
+        if (!notice)
+            QFAIL("no notice carries the message");
         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(notice);
         QCOMPARE(face->role(), QAccessible::Notification);
         QVERIFY(!face->state().invisible);
