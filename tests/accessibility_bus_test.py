@@ -95,6 +95,18 @@ class Bus(unittest.TestCase):
                 if e[1].startswith("object:state-changed:showing") and e[5] == 1
                 and e[2].getRole() == pyatspi.ROLE_NOTIFICATION]
 
+    def settle(self):
+        """The shortest travel, REAL on SET and the valve at rest: whatever a
+        test before left running is used up within a second or two."""
+        self.set_value("Travel", 1)
+        self.set_value("SET", 30.0)
+        self.set_value("REAL", 30.0)
+        idle = lambda: {n.name for n in walk(self.app)
+                        if n.getRole() == pyatspi.ROLE_PUSH_BUTTON} >= {"OPEN, idle", "CLOSE, idle"}
+        for _ in range(2):  # the period after a forced one may start the valve again
+            pump(1.2)
+            self.assertTrue(pump(5, idle), "the valve did not come to rest")
+
     def find(self, role, name):
         for node in walk(self.app):
             if node.getRole() == role and node.name == name:
@@ -199,8 +211,7 @@ class Bus(unittest.TestCase):
     def test_forced_travel_is_spoken_once_started_and_once_stopped(self):
         # The shortest travel, a step every 2 ms: the lamp is on for 500
         # ticks, and the valve's whole travel takes a second.
-        self.set_value("Travel", 1)
-        self.set_value("SET", 30.0)
+        self.settle()
         bar = self.find(pyatspi.ROLE_PROGRESS_BAR, "Valve position")
         # From a valve at rest and closed, with its last message told.
         self.set_value("REAL", 50.0)
@@ -226,13 +237,12 @@ class Bus(unittest.TestCase):
                 self.assertGreater(messages[1][0] - messages[0][0], MESSAGE_GAP - 0.1)
                 focused = [n for n in walk(self.app) if n.getState().contains(pyatspi.STATE_FOCUSED)]
                 self.assertNotIn(pyatspi.ROLE_NOTIFICATION, [n.getRole() for n in focused])
-        self.set_value("REAL", 30.0)
+        self.settle()
         self.set_value("Travel", 150)
 
     def test_valve_travel_is_told_at_a_pace_a_reader_keeps(self):
         # The shortest travel: a step every 2 ms, the bar a percent every 10.
-        self.set_value("Travel", 1)
-        self.set_value("SET", 30.0)
+        self.settle()
         bar = self.find(pyatspi.ROLE_PROGRESS_BAR, "Valve position")
         # Far below the band: forced open; then far above it: forced closed.
         for real, end, lamp_on, lamp_off in ((10.0, 100, "OPEN, active", "CLOSE, idle"),
@@ -265,7 +275,7 @@ class Bus(unittest.TestCase):
                 self.assertIn(lamp_on, named)
                 lamps = {self.find(pyatspi.ROLE_PUSH_BUTTON, n).name for n in (lamp_on, lamp_off)}
                 self.assertEqual(lamps, {lamp_on, lamp_off})
-        self.set_value("REAL", 30.0)
+        self.settle()
         self.set_value("Travel", 150)
 
 
