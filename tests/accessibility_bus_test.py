@@ -101,8 +101,9 @@ class Bus(unittest.TestCase):
         self.set_value("Travel", 1)
         self.set_value("SET", 30.0)
         self.set_value("REAL", 30.0)
-        idle = lambda: {n.name for n in walk(self.app)
-                        if n.getRole() == pyatspi.ROLE_PUSH_BUTTON} >= {"OPEN, idle", "CLOSE, idle"}
+        def idle():
+            lamps = {n.name for n in walk(self.app) if n.getRole() == pyatspi.ROLE_PUSH_BUTTON}
+            return lamps >= {"OPEN, idle", "CLOSE, idle"}
         for _ in range(2):  # the period after a forced one may start the valve again
             pump(1.2)
             self.assertTrue(pump(5, idle), "the valve did not come to rest")
@@ -235,7 +236,8 @@ class Bus(unittest.TestCase):
                 # Sent two seconds apart; the bus may deliver the first a
                 # little late, never the second early by more.
                 self.assertGreater(messages[1][0] - messages[0][0], MESSAGE_GAP - 0.1)
-                focused = [n for n in walk(self.app) if n.getState().contains(pyatspi.STATE_FOCUSED)]
+                focused = [n for n in walk(self.app)
+                           if n.getState().contains(pyatspi.STATE_FOCUSED)]
                 self.assertNotIn(pyatspi.ROLE_NOTIFICATION, [n.getRole() for n in focused])
         self.settle()
         self.set_value("Travel", 150)

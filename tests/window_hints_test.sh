@@ -16,7 +16,12 @@ done
 displayfile=$(mktemp)
 runtime=$(mktemp -d)
 pid=""
-trap '{ [ -z "$pid" ] || { kill $pid; wait $pid; }; kill $xvfb; } 2>/dev/null || true; rm -rf "$displayfile" "$runtime"' EXIT
+# The program ends before its X server, which it would otherwise report gone.
+stop() {
+    { [ -z "$pid" ] || { kill "$pid" && wait "$pid"; }; kill "$xvfb"; } 2>/dev/null || true
+    rm -rf "$displayfile" "$runtime"
+}
+trap stop EXIT
 Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset 3>"$displayfile" 2>/dev/null &
 xvfb=$!
 for _ in $(seq 100); do
