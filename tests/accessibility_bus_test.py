@@ -17,6 +17,11 @@ from gi.repository import GLib
 PROGRAM = None
 # s between two value events of the bar at least: four a second at most.
 EVENT_INTERVAL = 0.25
+# s between two spoken messages about the valve's movement at least.
+MESSAGE_GAP = 2.0
+# The events a listener here takes in.
+EVENTS = ("object:property-change:accessible-value", "object:property-change:accessible-name",
+          "object:state-changed:checked", "object:state-changed:showing")
 
 
 def pump(seconds, until=None):
@@ -67,15 +72,11 @@ class Bus(unittest.TestCase):
         else:
             raise RuntimeError("the program could not be started")
         cls.events = []
-        pyatspi.Registry.registerEventListener(
-            cls.record, "object:property-change:accessible-value",
-            "object:property-change:accessible-name", "object:state-changed:checked")
+        pyatspi.Registry.registerEventListener(cls.record, *EVENTS)
 
     @classmethod
     def tearDownClass(cls):
-        pyatspi.Registry.deregisterEventListener(
-            cls.record, "object:property-change:accessible-value",
-            "object:property-change:accessible-name", "object:state-changed:checked")
+        pyatspi.Registry.deregisterEventListener(cls.record, *EVENTS)
         cls.process.terminate()
         cls.process.wait(5)
 
@@ -85,7 +86,27 @@ class Bus(unittest.TestCase):
         value = None
         if event.type.endswith("accessible-value"):
             value = event.source.queryValue().currentValue
-        cls.events.append((time.monotonic(), event.type, event.source, event.source.name, value))
+        cls.events.append((time.monotonic(), event.type, event.source, event.source.name, value,
+                           event.detail1))
+
+    def messages(self):
+        """What Orca speaks of an object without focus: a notification shown."""
+        return [(e[0], e[3]) for e in self.events
+                if e[1].startswith("object:state-changed:showing") and e[5] == 1
+                and e[2].getRole() == pyatspi.ROLE_NOTIFICATION]
+
+    def settle(self):
+        """The shortest travel, REAL on SET and the valve at rest: whatever a
+        test before left running is used up within a second or two."""
+        self.set_value("Travel", 1)
+        self.set_value("SET", 30.0)
+        self.set_value("REAL", 30.0)
+        def idle():
+            lamps = {n.name for n in walk(self.app) if n.getRole() == pyatspi.ROLE_PUSH_BUTTON}
+            return lamps >= {"OPEN, idle", "CLOSE, idle"}
+        for _ in range(2):  # the period after a forced one may start the valve again
+            pump(1.2)
+            self.assertTrue(pump(5, idle), "the valve did not come to rest")
 
     def find(self, role, name):
         for node in walk(self.app):
@@ -116,6 +137,12 @@ class Bus(unittest.TestCase):
                 labels = [r for r in node.getRelationSet()
                           if r.getRelationType() == pyatspi.RELATION_LABELLED_BY]
                 self.assertEqual(labels, [], "a filler labelled by its group")
+        for group in groups:
+            labelled = [r.getTarget(i) for r in group.getRelationSet()
+                        if r.getRelationType() == pyatspi.RELATION_LABEL_FOR
+                        for i in range(r.getNTargets())]
+            fillers = [t for t in labelled if t.getRole() == pyatspi.ROLE_FILLER]
+            self.assertEqual(fillers, [], f"{group.name} labels its filler")
 
     def test_spin_boxes_tell_their_step_and_range(self):
         steps = {"SET": 0.1, "REAL": 0.1, "Prop": 0.1, "Integ": 1, "Travel": 1, "Step": 1}
@@ -182,10 +209,42 @@ class Bus(unittest.TestCase):
         action.doAction(names.index(name))
         pump(0.05)
 
+    def test_forced_travel_is_spoken_once_started_and_once_stopped(self):
+        # The shortest travel, a step every 2 ms: the lamp is on for 500
+        # ticks, and the valve's whole travel takes a second.
+        self.settle()
+        bar = self.find(pyatspi.ROLE_PROGRESS_BAR, "Valve position")
+        # From a valve at rest and closed, with its last message told.
+        self.set_value("REAL", 50.0)
+        self.assertTrue(pump(10, lambda: bar.queryValue().currentValue == 0))
+        pump(MESSAGE_GAP + 0.5)
+        for real, end, told in ((10.0, 100, ["OPEN: valve driven fully open",
+                                             "Valve stopped at 100 %"]),
+                                (50.0, 0, ["CLOSE: valve driven fully closed",
+                                           "Valve stopped at 0 %"])):
+            with self.subTest(real=real):
+                self.events.clear()
+                self.set_value("REAL", real)
+                self.assertTrue(pump(10, lambda: bar.queryValue().currentValue == end),
+                                "the valve did not get to its end")
+                self.assertTrue(pump(MESSAGE_GAP + 1, lambda: len(self.messages()) >= 2),
+                                f"told {self.messages()}")
+                pump(MESSAGE_GAP + 0.5)  # nothing more comes
+                messages = self.messages()
+                print(f"REAL {real}: told {messages}")
+                self.assertEqual([m[1] for m in messages], told)
+                # Sent two seconds apart; the bus may deliver the first a
+                # little late, never the second early by more.
+                self.assertGreater(messages[1][0] - messages[0][0], MESSAGE_GAP - 0.1)
+                focused = [n for n in walk(self.app)
+                           if n.getState().contains(pyatspi.STATE_FOCUSED)]
+                self.assertNotIn(pyatspi.ROLE_NOTIFICATION, [n.getRole() for n in focused])
+        self.settle()
+        self.set_value("Travel", 150)
+
     def test_valve_travel_is_told_at_a_pace_a_reader_keeps(self):
         # The shortest travel: a step every 2 ms, the bar a percent every 10.
-        self.set_value("Travel", 1)
-        self.set_value("SET", 30.0)
+        self.settle()
         bar = self.find(pyatspi.ROLE_PROGRESS_BAR, "Valve position")
         # Far below the band: forced open; then far above it: forced closed.
         for real, end, lamp_on, lamp_off in ((10.0, 100, "OPEN, active", "CLOSE, idle"),
@@ -211,12 +270,14 @@ class Bus(unittest.TestCase):
                 self.assertGreaterEqual(len(values), 2, "the travel went untold")
                 self.assertEqual(values[-1][4], end, "the end of the travel went untold")
                 named = [e[3] for e in self.events if e[1].endswith("accessible-name")]
-                label_names = [n for n in named if "%" in n or n == "Valve position"]
+                label_names = [e[3] for e in self.events if e[1].endswith("accessible-name")
+                               and e[2].getRole() in (pyatspi.ROLE_LABEL,
+                                                      pyatspi.ROLE_PROGRESS_BAR)]
                 self.assertEqual(label_names, [], "the percentage label named anew")
                 self.assertIn(lamp_on, named)
                 lamps = {self.find(pyatspi.ROLE_PUSH_BUTTON, n).name for n in (lamp_on, lamp_off)}
                 self.assertEqual(lamps, {lamp_on, lamp_off})
-        self.set_value("REAL", 30.0)
+        self.settle()
         self.set_value("Travel", 150)
 
 

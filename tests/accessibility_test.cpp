@@ -1,14 +1,17 @@
 // What assistive tools and the keyboard find in the window, without a display.
 #include "tests/WindowFixture.h"
 #include "ui/Application.h"
+#include "ui/MovementAnnouncer.h"
 #include "ui/TRadioGroup.h"
 #include "ui/TTimer.h"
 #include "ui/URegul.h"
 
 #include <QAccessible>
 #include <QDoubleSpinBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -141,6 +144,93 @@ private slots:
         }
         QCOMPARE(group->itemIndex(), item);
         QCOMPARE(w.form.state().Direction, direction);
+    }
+
+    // A group is named by its caption once: it labels the fields in it, not
+    // the plain widget that carries them, which has no name of its own.
+    void groupsLabelTheirFieldsOnly_data() {
+        QTest::addColumn<QStringList>("labelled");
+        QTest::newRow("GroupBox1") << QStringList{};
+        QTest::newRow("GroupBox4") << QStringList{};
+        QTest::newRow("RadioGroup1") << QStringList{"Heating", "Drying"};
+    }
+    void groupsLabelTheirFieldsOnly() {
+        QFETCH(QStringList, labelled);
+        Window w;
+        const QString name = QTest::currentDataTag();
+        QAccessibleInterface* group = w.accessible(name);
+        QCOMPARE(group->role(), QAccessible::Grouping);
+        QCOMPARE(group->text(QAccessible::Name), w.get<QGroupBox>(name)->title());
+        QStringList found;
+        for (const auto& [target, relation] : group->relations(QAccessible::Labelled))
+            found << target->text(QAccessible::Name);
+        QCOMPARE(found, labelled);
+    }
+
+    // What the valve does on one actuator tick, in the captions' words.
+    void movementMessages_data() {
+        QTest::addColumn<int>("forced"); // +1 open, -1 closed, 0 in the band
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("opening") << 0 << 100 << 101 << "OPEN: valve opening";
+        QTest::newRow("closing") << 0 << 100 << 99 << "CLOSE: valve closing";
+        QTest::newRow("forced open") << 1 << 0 << 1 << "OPEN: valve driven fully open";
+        QTest::newRow("forced closed") << -1 << 500 << 499 << "CLOSE: valve driven fully closed";
+        QTest::newRow("stopped") << 0 << 104 << 104 << "Valve stopped at 20 %";
+        // Forced with the lamp on, against the end stop: nothing moves.
+        QTest::newRow("forced open at the end") << 1 << 500 << 500 << "Valve stopped at 100 %";
+        QTest::newRow("forced closed at the end") << -1 << 0 << 0 << "Valve stopped at 0 %";
+    }
+    void movementMessages() {
+        QFETCH(int, forced);
+        QFETCH(int, from);
+        QFETCH(int, position);
+        QFETCH(QString, message);
+        regulation::TRegulatorState state;
+        state.ForceOpen = forced > 0;
+        state.ForceClose = forced < 0;
+        state.Opening = position > from || forced > 0;
+        state.Closing = position < from || forced < 0;
+        state.Position = std::uint16_t(position);
+        QCOMPARE(MovementAnnouncer::message(state, unsigned(from), position / 5, "OPEN", "CLOSE"),
+                 message);
+    }
+
+    // The window tells a forced drive as soon as the valve moves, while the
+    // focus stays where the user is and nothing new shows on the screen.
+    void movementIsToldWithoutFocusOrDrawing() {
+        Window w;
+        w.form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w.form));
+        auto* set = w.get<QWidget>("SValue");
+        set->setFocus(Qt::TabFocusReason);
+        auto* announcer = w.form.findChild<MovementAnnouncer*>();
+        QVERIFY(announcer);
+        QSignalSpy told(announcer, &MovementAnnouncer::told);
+        const QList<QWidget*> shown = QApplication::topLevelWidgets();
+
+        w.get<QDoubleSpinBox>("CValue")->setValue(20.0); // below the band: forced open
+        w.form.TimerRegulacijaTimer();
+        for (int tick = 0; tick < 3; ++tick)
+            w.form.TimerRefreshTimer();
+        QCOMPARE(told.size(), 1);
+        const QString message = told.at(0).at(0).toString();
+        QCOMPARE(message, QStringLiteral("OPEN: valve driven fully open"));
+
+        QWidget* notice = nullptr;
+        for (QWidget* widget : w.form.findChildren<QWidget*>(MovementAnnouncer::NoticeName))
+            if (widget->accessibleName() == message)
+                notice = widget;
+        if (!notice)
+            QFAIL("no notice carries the message");
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(notice);
+        QCOMPARE(face->role(), QAccessible::Notification);
+        QVERIFY(!face->state().invisible);
+        QVERIFY(notice->size().isEmpty());
+        QCOMPARE(notice->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(focusName(), QStringLiteral("SValue"));
+        QCOMPARE(QApplication::topLevelWidgets(), shown);
     }
 
     // Tab visits every field and then the type. The type's radio buttons are

@@ -218,6 +218,63 @@ private slots:
         QCOMPARE(w.input(name)->text(), local(text));
     }
 
+    // A step after typed text that is no number, or no number as it stands,
+    // first takes the text as a commit would and then steps from what it
+    // took: every time, not only when Qt's spin box has already taken it (a
+    // repeated key, a second press, leaving the field).
+    void stepAfterTypedTextStepsFromWhatWasTaken_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<double>("first");
+        QTest::addColumn<double>("second");
+        QTest::newRow("REAL letters, Up") << "CValue"
+                                          << "abc"
+                                          << "Up" << 30.1 << 30.2;
+        QTest::newRow("SET letters, Down") << "SValue"
+                                           << "abc"
+                                           << "Down" << 29.9 << 29.8;
+        QTest::newRow("Prop exponent, wheel") << "Prop"
+                                              << "1e2"
+                                              << "wheel" << 5.1 << 5.2;
+        QTest::newRow("Integ grouped, Down") << "Integ"
+                                             << "1,000"
+                                             << "Down" << 359.0 << 358.0;
+        QTest::newRow("Travel sign alone, Page Up") << "Hod"
+                                                    << "-"
+                                                    << "PageUp" << 160.0 << 170.0;
+        QTest::newRow("Step letters, Down") << "Korak"
+                                            << "x"
+                                            << "Down" << 9.0 << 8.0;
+        QTest::newRow("SET above the range, Down") << "SValue"
+                                                   << "150"
+                                                   << "Down" << 119.9 << 119.9;
+        QTest::newRow("SET more decimals, Up") << "SValue"
+                                               << "31.25"
+                                               << "Up" << 31.3 << 31.3;
+    }
+    void stepAfterTypedTextStepsFromWhatWasTaken() {
+        QFETCH(QString, name);
+        QFETCH(QString, typed);
+        QFETCH(QString, step);
+        QFETCH(double, first);
+        QFETCH(double, second);
+        ShownWindow w;
+        QAbstractSpinBox* box = w.input(name);
+        const QHash<QString, Qt::Key> keys{
+            {"Up", Qt::Key_Up}, {"Down", Qt::Key_Down}, {"PageUp", Qt::Key_PageUp}};
+        for (const double taken : {first, second}) {
+            w.type(name, typed);
+            if (keys.contains(step))
+                QTest::keyClick(box, keys[step]);
+            else
+                wheel(box, 1);
+            QCOMPARE(w.value(name), taken);
+            const int decimals = qobject_cast<TFloatSpinEdit*>(box) ? 1 : 0;
+            QCOMPARE(box->text(), local(QString::number(taken, 'f', decimals)));
+        }
+    }
+
     // At a limit, a step still commits what was typed before it steps.
     void stepFromALimitTakesTypedText() {
         ShownWindow w;

@@ -438,6 +438,21 @@ private slots:
         QCOMPARE(w.get<QGroupBox>("GroupBox4")->geometry(), QRect(2, 192, 288, 96));
     }
 
+    // One size, so no maximise button: the window asks the window manager for
+    // a title, a menu, minimise and close alone (window_manager_test.sh sees
+    // a real one follow).
+    void asksForNoMaximiseButton() {
+        Window w;
+        w.form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+        const Qt::WindowFlags flags = w.form.windowHandle()->flags();
+        QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+        for (const Qt::WindowType kept : {Qt::WindowTitleHint, Qt::WindowSystemMenuHint,
+                                          Qt::WindowMinimizeButtonHint, Qt::WindowCloseButtonHint})
+            QVERIFY(flags.testFlag(kept));
+    }
+
     // Nothing is mirrored under a right-to-left layout (Qt's -reverse): the
     // captions are English, and a half mirrored window misleads.
     void staysLeftToRight() {

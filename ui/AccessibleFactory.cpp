@@ -1,6 +1,8 @@
 #include "ui/AccessibleFactory.h"
 
+#include "ui/AccessibleGroup.h"
 #include "ui/AccessibleGroupClient.h"
+#include "ui/MovementAnnouncer.h"
 
 #include <QAccessibleWidget>
 #include <QGroupBox>
@@ -17,11 +19,17 @@ QAccessibleInterface* create(const QString& className, QObject* object) {
     // no screen reader announces as a window's.
     if (className == QLatin1String("TFRegulacija"))
         return new QAccessibleWidget(widget, QAccessible::Window);
+    if (auto* group = qobject_cast<QGroupBox*>(widget);
+        group && className == QLatin1String("QGroupBox"))
+        return new AccessibleGroup(group);
+    if (className != QLatin1String("QWidget"))
+        return nullptr;
     // The unnamed widget that carries a group box's fields below its caption.
-    if (className == QLatin1String("QWidget") &&
-        object->metaObject() == &QWidget::staticMetaObject &&
-        qobject_cast<QGroupBox*>(object->parent()))
+    if (AccessibleGroup::isClient(object))
         return new AccessibleGroupClient(widget);
+    // What the valve does, told without taking the focus.
+    if (object->objectName() == QLatin1String(MovementAnnouncer::NoticeName))
+        return new QAccessibleWidget(widget, QAccessible::Notification);
     return nullptr;
 }
 

@@ -1,6 +1,7 @@
 // The window's parts as assistive tools should see them where Qt's own
-// accessible interfaces fall short: the window is a window, and the client
-// area of a group box does not repeat the group's name.
+// accessible interfaces fall short: the window is a window, a group's name is
+// told once, not again for the area inside it, and the valve's movement is
+// told by a notification.
 #pragma once
 
 class AccessibleFactory {

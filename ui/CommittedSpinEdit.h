@@ -38,6 +38,17 @@ protected:
         return SpinBox::stepEnabled();
     }
 
+    void stepBy(int steps) override {
+        // Qt's spin box takes typed text before a step, but steps only when
+        // the text was acceptable as it stood: after text that is no number
+        // it would only revert, and a second step (a repeated key, another
+        // press) would then go from the value before. Committed first, the
+        // text is taken as Return takes it, and the step always follows.
+        if (this->text() != this->textFromValue(this->value()))
+            this->interpretText();
+        SpinBox::stepBy(steps);
+    }
+
     void keyPressEvent(QKeyEvent* event) override {
         if (event->key() == Qt::Key_Escape) {
             this->setValue(this->value());

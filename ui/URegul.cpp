@@ -4,6 +4,7 @@
 #include "ui/AccessibleThrottle.h"
 #include "ui/FaultReport.h"
 #include "ui/FieldHelp.h"
+#include "ui/MovementAnnouncer.h"
 #include "ui/OpaqueBackdrop.h"
 #include "ui/TTimer.h"
 #include "ui_URegul.h"
@@ -64,6 +65,10 @@ TFRegulacija::TFRegulacija(QWidget* parent)
       numbers_(QLocale::system().decimalPoint().toStdString()) {
     AccessibleFactory::install();
     ui_->setupUi(this);
+    // One size (URegul.ui): no maximise button, which could only do nothing.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
     for (TFloatSpinEdit* input : {ui_->SValue, ui_->CValue, ui_->Prop})
         input->setNumberText(numbers_);
     // Designer keeps a top-level window's position out of the generated code.
@@ -104,6 +109,7 @@ void TFRegulacija::showForAssistiveTools() {
     // At the shortest travel the bar moves a hundred times a second; a screen
     // reader falls behind and drops what the user does meanwhile.
     AccessibleThrottle::hold(ui_->ProgressBar1);
+    announcer_ = new MovementAnnouncer(this, ui_->Label7->text(), ui_->Label12->text());
     // Qt's accessible spin boxes read their step from a property of this
     // name, which no spin box has: the step would be told as 0.
     for (QAbstractSpinBox* spin : findChildren<QAbstractSpinBox*>())
@@ -170,6 +176,7 @@ void TFRegulacija::TimerRefreshTimer() {
     const int percent = regulation::RefreshCycle(state_, ui_->Korak->value());
     showLamp(ui_->LedOpen, ui_->Label7, state_.Opening);
     showLamp(ui_->LedClose, ui_->Label12, state_.Closing);
+    announcer_->follow(state_, percent);
     if (percent != shownPercent_) {
         shownPercent_ = percent;
         ui_->Label13->setText(QString::number(percent) + QStringLiteral(" %"));

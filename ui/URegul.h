@@ -34,6 +34,7 @@
 
 #include <memory>
 
+class MovementAnnouncer;
 class QLineEdit;
 class TTimer;
 namespace Ui {
@@ -70,4 +71,5 @@ private:
     regulation::TRegulatorState state_;
     const NumberText numbers_;
     int shownPercent_ = -1; // none shown yet: the stored caption stands
+    MovementAnnouncer* announcer_ = nullptr;
 };
