@@ -49,8 +49,18 @@ QString MovementAnnouncer::message(const regulation::TRegulatorState& state, uns
 }
 
 void MovementAnnouncer::follow(const regulation::TRegulatorState& state, int percent) {
-    const QString now = message(state, position_, percent, open_, close_);
+    // The message depends on these alone. Most ticks repeat the one before,
+    // 500 a second at the shortest travel, and a repeated message changes
+    // nothing: none is built for them.
+    const int direction = int(state.Position > position_) - int(state.Position < position_);
+    const Movement movement{direction, state.ForceOpen, state.ForceClose,
+                            direction == 0 ? percent : -1};
+    const unsigned from = position_;
     position_ = state.Position;
+    if (movement == movement_)
+        return;
+    movement_ = movement;
+    const QString now = message(state, from, percent, open_, close_);
     tell(pacer_.change(now.toStdString(), clock_.elapsed()));
     waitForGap();
 }

@@ -27,6 +27,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 
 class QTimer;
 class QWidget;
@@ -68,4 +69,17 @@ private:
     QString open_;
     QString close_;
     unsigned position_ = 0;
+    // What the latest message was made from: the direction of the tick's
+    // step, the forced states, and the percentage where the valve stands.
+    struct Movement {
+        int direction;
+        bool forceOpen;
+        bool forceClose;
+        int standingAt;
+        bool operator==(const Movement& other) const {
+            return direction == other.direction && forceOpen == other.forceOpen &&
+                   forceClose == other.forceClose && standingAt == other.standingAt;
+        }
+    };
+    std::optional<Movement> movement_;
 };
