@@ -9,7 +9,8 @@ DEPS = @scripts/install-deps
 MAKEFLAGS += --no-print-directory
 
 .PHONY: all deps build test run clean format format-check strict strict-gcc strict-clang lint \
-        sanitize fuzz bench package windows-test mutate
+        sanitize fuzz bench package autopkgtest package-chroot reproducible release-check \
+        windows-test mutate
 
 # The one clang release the sanitized, fuzz and strict clang builds and lint
 # use; scripts/install-deps installs the same.
@@ -83,7 +84,7 @@ lint: strict-clang
 # Every build directory the targets here create.
 clean:
 	rm -rf $(BUILD) $(STRICT_GCC_BUILD) $(STRICT_CLANG_BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) \
-	    $(BENCH_BUILD) $(PACKAGE_BUILD) $(WINDOWS_BUILD) $(MUTATE_BUILD)
+	    $(BENCH_BUILD) $(BENCH_BUILD)-portable $(PACKAGE_BUILD) $(WINDOWS_BUILD) $(MUTATE_BUILD)
 
 # Sanitized builds, each in a directory of its own and built with clang: the
 # sanitizers and the fuzzer runtime come with clang (scripts/install-deps).
@@ -128,21 +129,56 @@ bench:
 	$(DEPS) test bench
 	BENCH_BUILD=$(BENCH_BUILD) JOBS=$(JOBS) bench/run
 
-# The Debian package, from a Release build of its own: $(PACKAGE_BUILD)/*.deb.
-# Built with the compiler and linker flags Debian builds its packages with
-# (all of its hardening, bindnow included), and checked by lintian: any error
-# or warning fails the target.
+# The Debian package (debian/): dpkg-buildpackage -us -uc builds it, the
+# tests included, from a copy of the tracked sources (scripts/debian-build),
+# and leaves the source package (.dsc, .tar.xz), the binary packages (.deb,
+# and -dbgsym's with the debugging symbols), .buildinfo and .changes in
+# $(PACKAGE_BUILD). lintian checks the source and the binaries: any error or
+# warning fails the target. tests/package_test.sh checks what the .deb holds.
 PACKAGE_BUILD ?= build-package
-BUILDFLAG = $$(dpkg-buildflags --get $(1))
-package: export DEB_BUILD_MAINT_OPTIONS = hardening=+all
+# The name and version of debian/changelog's newest entry, read without
+# dpkg-dev, which may not be installed yet when make expands the recipe.
+PACKAGE_NAME = $(shell awk 'NR == 1 { print $$1 }' debian/changelog)
+PACKAGE_VERSION = $(shell awk 'NR == 1 { gsub(/[()]/, "", $$2); print $$2 }' debian/changelog)
+PACKAGE_ARCH = $(shell dpkg --print-architecture)
+PACKAGE_DEB = $(PACKAGE_BUILD)/$(PACKAGE_NAME)_$(PACKAGE_VERSION)_$(PACKAGE_ARCH).deb
+PACKAGE_CHANGES = $(PACKAGE_BUILD)/$(PACKAGE_NAME)_$(PACKAGE_VERSION)_$(PACKAGE_ARCH).changes
+# Root's commands, through sudo for anyone else.
+SUDO = $(if $(filter 0,$(shell id -u)),,sudo)
 package:
 	$(DEPS) test package
-	rm -f $(PACKAGE_BUILD)/*.deb
-	cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DREGULATION_TESTS=OFF \
-	    -DCMAKE_CXX_FLAGS="$(call BUILDFLAG,CPPFLAGS) $(call BUILDFLAG,CXXFLAGS)" \
-	    -DCMAKE_EXE_LINKER_FLAGS="$(call BUILDFLAG,LDFLAGS)"
-	cmake --build $(PACKAGE_BUILD) -j $(JOBS) --target package
-	lintian --fail-on error,warning --info $(PACKAGE_BUILD)/regulation_*.deb
+	scripts/debian-build $(PACKAGE_BUILD) -us -uc -J$(JOBS)
+	lintian --fail-on error,warning --info $(PACKAGE_CHANGES)
+	bash tests/package_test.sh $(PACKAGE_DEB) org.example.regulation
+
+# debian/tests against the package that make package built last (it is built
+# first if there is none), installed on this machine: autopkgtest's null virt
+# server, run as root. It installs the package and the tests' Depends with
+# apt, and fails on a test that fails or is skipped.
+autopkgtest:
+	$(DEPS) package
+	[ -f $(PACKAGE_CHANGES) ] || $(MAKE) package
+	rm -rf $(PACKAGE_BUILD)/autopkgtest
+	$(SUDO) autopkgtest --output-dir $(PACKAGE_BUILD)/autopkgtest $(PACKAGE_CHANGES) -- null
+
+# The package built by pbuilder in a clean Debian 12 chroot from the source
+# package alone, which proves the Build-Depends complete. The chroot is made
+# on the first run and kept in $(PACKAGE_BUILD)/chroot/bookworm.tgz; the
+# results go to $(PACKAGE_BUILD)/chroot/result.
+package-chroot:
+	$(DEPS) chroot
+	JOBS=$(JOBS) scripts/package-chroot $(PACKAGE_BUILD)/chroot
+
+# HEAD's packages built twice, in different directories and at different
+# times, must be bit for bit the same (scripts/reproducible-check).
+REPRODUCIBLE_BUILD ?= build-reproducible
+reproducible:
+	$(DEPS) test package
+	JOBS=$(JOBS) scripts/reproducible-check $(REPRODUCIBLE_BUILD)
+
+# Before a release, besides CI: the clean-chroot build and the
+# reproducibility check.
+release-check: package-chroot reproducible
 
 # The core and its tests cross-built for Windows x64 with MinGW-w64 and run
 # under Wine, in a prefix of the build's own and without a display

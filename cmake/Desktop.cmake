@@ -1,5 +1,6 @@
-# The program on a Linux desktop: its id, what `cmake --install` puts in place,
-# and the Debian package made of that (make package). Included with the window.
+# The program on a Linux desktop: its id and what `cmake --install` puts in
+# place, which the Debian package (debian/, make package) is made of. Included
+# with the window.
 include(GNUInstallDirs)
 
 # Names the desktop entry and the metainfo (data/), and the application tells
@@ -56,37 +57,23 @@ install(FILES ui/icons/regulation.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons
 
 # The manual page and the changelog are installed compressed, the way Debian
 # wants them: gzip -n leaves out the name and time, so that the same sources
-# give the same package.
+# give the same package. The copyright and the changelog are the Debian
+# package's own (debian/); its build installs those two through debhelper and
+# turns REGULATION_INSTALL_DOCS off.
+option(REGULATION_INSTALL_DOCS "Install the copyright and the changelog" ON)
 set(compressed)
-foreach(file regulation.1 changelog)
-    set(copy ${PROJECT_BINARY_DIR}/data/${file})
+foreach(file data/regulation.1 debian/changelog)
+    get_filename_component(name ${file} NAME)
+    set(copy ${PROJECT_BINARY_DIR}/data/${name})
     add_custom_command(OUTPUT ${copy}.gz
-        COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/data/${file} ${copy}
+        COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/${file} ${copy}
         COMMAND gzip -9nf ${copy}
-        DEPENDS ${PROJECT_SOURCE_DIR}/data/${file} VERBATIM)
+        DEPENDS ${PROJECT_SOURCE_DIR}/${file} VERBATIM)
     list(APPEND compressed ${copy}.gz)
 endforeach()
 add_custom_target(regulation_compressed_docs ALL DEPENDS ${compressed})
 install(FILES ${PROJECT_BINARY_DIR}/data/regulation.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${PROJECT_BINARY_DIR}/data/changelog.gz data/copyright
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
-
-# The package's dependencies are those dpkg-shlibdeps finds for the binary's
-# libraries: they follow whatever Qt the package was built against. The
-# description's lines stay within 80 columns, as dpkg shows them unwrapped.
-set(REGULATION_PACKAGE_MAINTAINER "regulation developers <regulation@example.org>" CACHE STRING
-    "Maintainer field of the package: a name and an e-mail address")
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME regulation)
-set(CPACK_PACKAGE_CONTACT "${REGULATION_PACKAGE_MAINTAINER}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-string(CONCAT CPACK_PACKAGE_DESCRIPTION
-    "One window that runs a three-point (open/close) step controller against a\n"
-    "simulated motorised valve and shows its error, its increment, the steps it\n"
-    "still has to issue, the OPEN and CLOSE pulses and the valve's position.")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION science)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-include(CPack)
+if(REGULATION_INSTALL_DOCS)
+    install(FILES ${PROJECT_BINARY_DIR}/data/changelog.gz debian/copyright
+            DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()

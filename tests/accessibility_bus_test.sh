@@ -3,7 +3,8 @@
 # private X server, a private D-Bus session with the AT-SPI bus in it, and the
 # program read and driven from Python through pyatspi.
 # Usage: accessibility_bus_test.sh PROGRAM SCRIPT
-# Exits 77 (skipped) only where no D-Bus session bus can be started.
+# Exits 77 (skipped) only where no D-Bus session bus can be started, and
+# fails there instead with REGULATION_BUS_REQUIRED=1 (the autopkgtest).
 set -euo pipefail
 program=$1
 script=$2
@@ -14,6 +15,10 @@ launcher=/usr/libexec/at-spi-bus-launcher
 
 if [ "${REGULATION_BUS_STARTED:-}" != 1 ]; then
     if ! command -v dbus-run-session >/dev/null || ! dbus-run-session -- true 2>/dev/null; then
+        if [ "${REGULATION_BUS_REQUIRED:-}" = 1 ]; then
+            echo "no D-Bus session bus can be started here"
+            exit 1
+        fi
         echo "SKIP: no D-Bus session bus can be started here"
         exit 77
     fi

@@ -1,19 +1,15 @@
 #!/usr/bin/env bash
-# Makes the Debian package of this build tree, unpacks it into a scratch root
-# and checks it as a desktop and dpkg see it: exactly the program, its
-# desktop files, manual page, copyright and changelog, the entry's icon and
-# command among them; one version throughout; and dependencies on the Qt 6
-# libraries the program links.
-# usage: package_test.sh CPACK BUILD_DIR WORK_DIR APP_ID
+# Unpacks the Debian package that make package built into a scratch root and
+# checks it as a desktop and dpkg see it: exactly the program, its desktop
+# files, manual page, copyright and changelog, the entry's icon and command
+# among them; one version throughout; and dependencies on the Qt 6 libraries
+# the program links.
+# usage: package_test.sh DEB APP_ID
 set -euo pipefail
-cpack=$1 build=$2 work=$3 id=$4
+deb=$1 id=$2
 
-rm -rf "$work"
-"$cpack" --config "$build/CPackConfig.cmake" -B "$work"
-debs=("$work"/*.deb)
-[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { echo "expected one package: ${debs[*]}"; exit 1; }
-deb=${debs[0]}
-root=$work/root
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
 dpkg-deb -x "$deb" "$root"
 
 entry=usr/share/applications/$id.desktop
@@ -46,7 +42,7 @@ done
 # looks for them.
 appstreamcli validate-tree --no-net "$root"
 
-# A new version needs its own entry in data/changelog and its own release in
+# A new version needs its own entry in debian/changelog and its own release in
 # the metainfo.
 version=$(dpkg-deb -f "$deb" Version)
 newest=$(zcat "$root/usr/share/doc/$command/changelog.gz" | sed -n '1s/^[^ ]* (\([^)]*\)).*/\1/p')
