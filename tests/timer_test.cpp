@@ -9,8 +9,10 @@
 #include "ui/TimerFdWaker.h"
 #endif
 
+#include <QEventLoop>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -229,7 +231,13 @@ private slots:
             wokeAt.reset();
             const Clock::time_point time = Clock::now() + ahead;
             waker->wakeAt(time);
-            QTRY_VERIFY(wokeAt.has_value());
+            // A loop of its own, not QTRY's polls with sleeps between them,
+            // which would take the wake-up late whenever it came.
+            QEventLoop loop;
+            connect(waker.get(), &DeadlineWaker::woken, &loop, &QEventLoop::quit);
+            QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+            loop.exec();
+            QVERIFY(wokeAt.has_value());
             QVERIFY(*wokeAt >= time);
         }
 
