@@ -240,6 +240,8 @@ private slots:
             QVERIFY(wokeAt.has_value());
             QVERIFY(*wokeAt >= time);
         }
+        QTest::qWait(20);
+        QCOMPARE(spy.count(), 3); // one wake-up for each wakeAt(), then quiet
 
         waker->wakeAt(Clock::now() + 5ms);
         waker->cancel();
