@@ -254,9 +254,12 @@ private slots:
 
         struct PaintCount : QObject {
             std::map<QObject*, int> paints;
+            int layoutRequests = 0;
             bool eventFilter(QObject* watched, QEvent* event) override {
                 if (event->type() == QEvent::Paint)
                     ++paints[watched];
+                if (event->type() == QEvent::LayoutRequest)
+                    ++layoutRequests;
                 return false;
             }
         } count;
@@ -267,11 +270,14 @@ private slots:
         QCoreApplication::processEvents();
         group->installEventFilter(&count);
         label->installEventFilter(&count);
+        label->parentWidget()->installEventFilter(&count);
         for (int tick = 2; tick <= 5; ++tick)
             w.form.TimerRefreshTimer();
         QCOMPARE(label->text(), QStringLiteral("1 %"));
         QTRY_COMPARE(count.paints[label], 1);
         QCOMPARE(count.paints[group], 0);
+        // Nor does a new text ask the label's parent to lay it out again.
+        QCOMPARE(count.layoutRequests, 0);
     }
 
     void travelIsReadOnEveryTick() {

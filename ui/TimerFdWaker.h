@@ -24,8 +24,10 @@ public:
 
 private:
     void expired();
-    void arm(Clock::time_point time) const;
+    void arm(Clock::time_point time);
 
     int fd_;
+    Clock::time_point due_ = Clock::time_point::max(); // max: not armed
+    bool rearmed_ = false; // aimed again or cancelled since the last wake-up
     QSocketNotifier* notifier_ = nullptr;
 };

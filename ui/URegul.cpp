@@ -76,12 +76,16 @@ TFRegulacija::TFRegulacija(QWidget* parent)
     // Captions size themselves to their text in the user's font.
     for (QLabel* label : findChildren<QLabel*>())
         label->adjustSize();
-    // The percentage label is as wide as its widest text from the start. It
-    // and the bar paint their own background (the label's once it is shown,
-    // in the colour the group shows beneath it), so that a new position
-    // repaints them alone, not the group's frame beneath them.
-    ui_->Label13->setFixedWidth(
-        ui_->Label13->fontMetrics().horizontalAdvance(QStringLiteral("100 %")));
+    // The percentage label is as wide as its widest text from the start, and
+    // its size is fixed, so that a new text does not ask its group to lay out
+    // again (a posted event and a wake-up of the event loop, a hundred times
+    // a second at the shortest travel). It and the bar paint their own
+    // background (the label's once it is shown, in the colour the group
+    // shows beneath it), so that a new position repaints them alone, not the
+    // group's frame beneath them.
+    ui_->Label13->setFixedSize(
+        ui_->Label13->fontMetrics().horizontalAdvance(QStringLiteral("100 %")),
+        ui_->Label13->height());
     ui_->ProgressBar1->setAutoFillBackground(true);
     // The bar writes its percentage in the locale's digits; the window writes
     // every number in Latin ones.
