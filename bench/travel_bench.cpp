@@ -17,6 +17,13 @@
 // CPU: the process's user and system time per wall-clock second, less the
 // posting thread's own.
 //
+// Tick delays: how much longer than its interval each tick of a travel came
+// after the one before (the handler's own time included), and the time lost
+// to ticks more than 0.5 ms late: a stall of the machine, which no lead can
+// foresee. Beside them, what one sleep and wake-up of a bare thread costs
+// here: the window's clock pays it on every tick that the paint floor does
+// not have.
+//
 // With --busy, only the rows that matter under load are taken, named so; the
 // load itself (two busy loops) is bench/run's.
 //
@@ -118,9 +125,10 @@ private:
 
 // What one measured stretch gives.
 struct Stretch {
-    double ratio = 0;           // wall time / ideal time
-    double cpuPercent = 0;      // of a core, the posting thread's own left out
-    std::vector<double> delays; // ms, of the calls posted meanwhile
+    double ratio = 0;               // wall time / ideal time
+    double cpuPercent = 0;          // of a core, the posting thread's own left out
+    std::vector<double> delays;     // ms, of the calls posted meanwhile
+    std::vector<double> tickDelays; // us beyond the interval, of each tick but the first
 };
 
 // Measures from begin() to end(), the poster running throughout.
@@ -180,9 +188,23 @@ Stretch travel(int travelSeconds) {
     TFRegulacija form;
     form.show(); // painted as on a screen
     child<QSpinBox>(form, "Hod")->setValue(travelSeconds);
+    auto* bar = child<QProgressBar>(form, "ProgressBar1");
+    // Connected after the window's handler: the timer has been started
+    // again, and its deadline is one interval after the handler ended.
+    std::vector<Clock::time_point> deadlines;
+    auto* timer = child<TTimer>(form, "TimerRefresh");
+    QObject::connect(timer, &TTimer::timeout, timer, [&] {
+        if (bar->value() >= 1 && bar->value() < 100)
+            deadlines.push_back(timer->deadline());
+    });
     forceOpen(form);
-    return measureBar(child<QProgressBar>(form, "ProgressBar1"),
-                      TicksMeasured * 2e-3 * travelSeconds);
+    Stretch s = measureBar(bar, TicksMeasured * 2e-3 * travelSeconds);
+    const auto interval = std::chrono::milliseconds(2 * travelSeconds);
+    for (size_t tick = 1; tick < deadlines.size(); ++tick)
+        s.tickDelays.push_back(std::chrono::duration<double, std::micro>(
+                                   deadlines[tick] - deadlines[tick - 1] - interval)
+                                   .count());
+    return s;
 }
 
 // A window of the regulation window's size with only a bar, moved by a plain
@@ -211,6 +233,21 @@ double refreshHandlerMicroseconds() {
     for (int tick = 0; tick < 500; ++tick)
         form.TimerRefreshTimer();
     return secondsSince(start) * 1e6 / 500;
+}
+
+// The CPU one sleep of a bare thread until a deadline 2 ms on, and its
+// wake-up, cost on this machine, in microseconds: the least any tick can.
+double bareWakeUpMicroseconds() {
+    auto threadCpu = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+    };
+    constexpr int wakeUps = 500;
+    const double start = threadCpu();
+    for (int wake = 0; wake < wakeUps; ++wake)
+        std::this_thread::sleep_until(Clock::now() + std::chrono::milliseconds(2));
+    return (threadCpu() - start) * 1e6 / wakeUps;
 }
 
 double idleCpuPercent() {
@@ -246,12 +283,21 @@ double percentile(std::vector<double> values, double p) {
 
 struct Runs5 {
     std::vector<double> ratio, cpu, p50, p99, max;
+    std::vector<double> tickP50, tickMax, stallMs;
     void add(const Stretch& s) {
         ratio.push_back(s.ratio);
         cpu.push_back(s.cpuPercent);
         p50.push_back(percentile(s.delays, 50));
         p99.push_back(percentile(s.delays, 99));
         max.push_back(percentile(s.delays, 100));
+        if (s.tickDelays.empty())
+            return;
+        tickP50.push_back(percentile(s.tickDelays, 50));
+        tickMax.push_back(percentile(s.tickDelays, 100));
+        double stalled = 0;
+        for (double delay : s.tickDelays)
+            stalled += delay > 500 ? delay : 0;
+        stallMs.push_back(stalled / 1e3);
     }
 };
 
@@ -297,12 +343,16 @@ int main(int argc, char** argv) {
 
     row("travel fidelity, Travel = 1 s" + when, window.ratio, "x ideal",
         when.empty() ? "<= 1.005, none > 1.01" : "<= 1.03");
+    row("tick delay beyond its interval p50, Travel = 1 s" + when, window.tickP50, "us", "-");
+    row("tick delay beyond its interval max, Travel = 1 s" + when, window.tickMax, "us", "-");
+    row("time lost to ticks > 0.5 ms late, Travel = 1 s" + when, window.stallMs, "ms", "-");
     for (int seconds : {2, 10}) {
         if (!full)
             break;
-        row("travel fidelity, Travel = " + std::to_string(seconds) + " s" + when,
-            repeatStretch([seconds] { return travel(seconds); }).ratio, "x ideal",
-            seconds == 10 ? "<= 1.002" : "-");
+        const std::string named = "Travel = " + std::to_string(seconds) + " s";
+        const Runs5 runs = repeatStretch([seconds] { return travel(seconds); });
+        row("travel fidelity, " + named, runs.ratio, "x ideal", seconds == 10 ? "<= 1.002" : "-");
+        row("time lost to ticks > 0.5 ms late, " + named, runs.stallMs, "ms", "-");
     }
 
     row("posted call delay p50, paint floor" + when, floor.p50, "ms", "-");
@@ -320,10 +370,13 @@ int main(int argc, char** argv) {
 
     std::vector<double> handler;
     std::vector<double> idle;
+    std::vector<double> wakeUp;
     for (int run = 0; run < Runs; ++run) {
         handler.push_back(refreshHandlerMicroseconds());
         idle.push_back(idleCpuPercent());
+        wakeUp.push_back(bareWakeUpMicroseconds());
     }
     row("refresh handler per tick", handler, "us", "-");
+    row("CPU of one sleep and wake-up of a bare thread", wakeUp, "us", "-");
     row("CPU idle at the defaults", idle, "% of a core", "<= 0.3");
 }
