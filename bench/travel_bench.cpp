@@ -68,6 +68,13 @@ double cpuSeconds() {
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
+// The CPU time a POSIX CPU-time clock has counted: a thread's or the process's.
+double clockSeconds(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
 double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
@@ -91,11 +98,7 @@ public:
     // On the receiver's thread, as the calls run there.
     void measure(bool on) { measuring_ = on; }
     // The posting thread's own CPU time, to be told apart from the window's.
-    double cpuSeconds() const {
-        timespec t{};
-        clock_gettime(cpuClock_, &t);
-        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-    }
+    double cpuSeconds() const { return clockSeconds(cpuClock_); }
     const std::vector<double>& delaysMs() const { return delaysMs_; }
 
 private:
@@ -238,16 +241,11 @@ double refreshHandlerMicroseconds() {
 // The CPU one sleep of a bare thread until a deadline 2 ms on, and its
 // wake-up, cost on this machine, in microseconds: the least any tick can.
 double bareWakeUpMicroseconds() {
-    auto threadCpu = [] {
-        timespec t{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-    };
     constexpr int wakeUps = 500;
-    const double start = threadCpu();
+    const double start = clockSeconds(CLOCK_THREAD_CPUTIME_ID);
     for (int wake = 0; wake < wakeUps; ++wake)
         std::this_thread::sleep_until(Clock::now() + std::chrono::milliseconds(2));
-    return (threadCpu() - start) * 1e6 / wakeUps;
+    return (clockSeconds(CLOCK_THREAD_CPUTIME_ID) - start) * 1e6 / wakeUps;
 }
 
 double idleCpuPercent() {
