@@ -78,8 +78,8 @@ TFRegulacija::TFRegulacija(QWidget* parent)
         label->adjustSize();
     // The percentage label is as wide as its widest text from the start, and
     // its size is fixed, so that a new text does not ask its group to lay out
-    // again (a posted event and a wake-up of the event loop, a hundred times
-    // a second at the shortest travel). It and the bar paint their own
+    // again (a posted event, and a write to wake the event loop, a hundred
+    // times a second at the shortest travel). It and the bar paint their own
     // background (the label's once it is shown, in the colour the group
     // shows beneath it), so that a new position repaints them alone, not the
     // group's frame beneath them.
