@@ -10,7 +10,7 @@ MAKEFLAGS += --no-print-directory
 
 .PHONY: all deps build test run clean format format-check strict strict-gcc strict-clang lint \
         sanitize fuzz bench package autopkgtest package-chroot reproducible release-check \
-        windows-test mutate
+        windows-test windows-app windows-gui-test windows-bench mutate
 
 # The one clang release the sanitized, fuzz and strict clang builds and lint
 # use; scripts/install-deps installs the same.
@@ -200,6 +200,46 @@ windows-test:
 	    -DREGULATION_TESTS=OFF -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-i686.cmake
 	cmake --build $(WINDOWS_BUILD)/i686 -j $(JOBS)
 	tests/x87_guard_test.sh i686-w64-mingw32-g++-posix .
+
+# The whole program cross-built for Windows x64 against Qt built for Windows
+# from Debian's qt6-base source (scripts/windows-qt: about 20 minutes the
+# first time, then kept in ~/.cache/regulation). Leaves in $(WINDOWS_BUILD)
+# the zip of the program's folder and the installer (scripts/windows-package).
+WINDOWS_APP = $(WINDOWS_BUILD)/app
+PROJECT_VERSION = $(shell grep -m 1 -o 'regulation VERSION [0-9.]*' CMakeLists.txt | cut -d ' ' -f 3)
+WINDOWS_CROSS = -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake -DQT_HOST_PATH=/usr \
+    -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/$(shell dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null)/cmake
+windows-app:
+	$(DEPS) windows-app
+	qt=$$(JOBS=$(JOBS) scripts/windows-qt) && \
+	    cmake -S . -B $(WINDOWS_APP) -DCMAKE_BUILD_TYPE=Release $(WINDOWS_CROSS) -DCMAKE_PREFIX_PATH=$$qt
+	cmake --build $(WINDOWS_APP) -j $(JOBS)
+	rm -rf $(WINDOWS_APP)/folder
+	cmake --install $(WINDOWS_APP) --prefix $(WINDOWS_APP)/folder --strip
+	scripts/windows-package $(WINDOWS_APP)/folder $(WINDOWS_BUILD) $(PROJECT_VERSION)
+
+# The Windows program under Wine, as a user on Windows meets it: installed
+# silently in a fresh Wine prefix on an X server of its own, compared with the
+# Linux window region by region, typed into, and uninstalled
+# (tests/windows_gui_test.py). Then the window's own tests, cross-built, run
+# under Wine as the controller's do.
+WINDOWS_SETUP = $(WINDOWS_BUILD)/regulation-$(PROJECT_VERSION)-setup.exe
+windows-gui-test: windows-app build
+	$(DEPS) windows-gui
+	tests/wine_session.sh $(WINDOWS_BUILD)/gui-test/wine python3 tests/windows_gui_test.py \
+	    $(WINDOWS_SETUP) $(BUILD)/ui/regulation $(WINDOWS_BUILD)/gui-test
+	ctest --test-dir $(WINDOWS_APP) --output-on-failure -j $(JOBS)
+
+# The travel benchmark cross-built and run under Wine from a copy of the
+# program's folder, as installed: the actuator's clock on Windows. Like make
+# bench, it needs a quiet machine.
+windows-bench: windows-app
+	$(DEPS) windows-gui
+	cmake -S . -B $(WINDOWS_APP) -DREGULATION_BENCH=ON
+	cmake --build $(WINDOWS_APP) -j $(JOBS) --target travel_bench
+	rm -rf $(WINDOWS_BUILD)/bench && cp -r $(WINDOWS_APP)/folder $(WINDOWS_BUILD)/bench
+	cp $(WINDOWS_APP)/bench/travel_bench.exe $(WINDOWS_BUILD)/bench/
+	tests/wine_session.sh $(WINDOWS_BUILD)/bench-wine wine $(WINDOWS_BUILD)/bench/travel_bench.exe
 
 # Each deliberate fault of tests/faults.txt in turn, in a copy of the sources
 # in $(MUTATE_BUILD)/ with one build directory that is rebuilt incrementally:

@@ -38,9 +38,6 @@
 #include <QSpinBox>
 #include <QTimer>
 
-#include <pthread.h>
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -59,20 +56,16 @@ using Clock = std::chrono::steady_clock;
 constexpr int Runs = 5;
 constexpr int TicksMeasured = 495; // percent 1 (position 5) to 100 (position 500)
 
-double cpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& t) {
-        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-    };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-// The CPU time a POSIX CPU-time clock has counted: a thread's or the process's.
+// The CPU time a POSIX CPU-time clock has counted: the calling thread's or the
+// process's (user and system), on Linux and, through winpthreads, on Windows.
 double clockSeconds(clockid_t clock) {
     timespec t{};
     clock_gettime(clock, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+double cpuSeconds() {
+    return clockSeconds(CLOCK_PROCESS_CPUTIME_ID);
 }
 
 double secondsSince(Clock::time_point start) {
@@ -83,9 +76,7 @@ double secondsSince(Clock::time_point start) {
 // own. While measuring, each call's delay from posting to running is kept.
 class Poster {
 public:
-    explicit Poster(QObject* receiver) : receiver_(receiver), thread_([this] { run(); }) {
-        pthread_getcpuclockid(thread_.native_handle(), &cpuClock_);
-    }
+    explicit Poster(QObject* receiver) : receiver_(receiver), thread_([this] { run(); }) {}
     ~Poster() {
         stop_ = true;
         thread_.join();
@@ -97,8 +88,10 @@ public:
 
     // On the receiver's thread, as the calls run there.
     void measure(bool on) { measuring_ = on; }
-    // The posting thread's own CPU time, to be told apart from the window's.
-    double cpuSeconds() const { return clockSeconds(cpuClock_); }
+    // The posting thread's own CPU time, to be told apart from the window's:
+    // as the thread read it last, at most one pause ago. Windows has no clock
+    // for another thread's CPU time.
+    double cpuSeconds() const { return cpuSeconds_; }
     const std::vector<double>& delaysMs() const { return delaysMs_; }
 
 private:
@@ -114,6 +107,7 @@ private:
                         delaysMs_.push_back(secondsSince(posted) * 1e3);
                 },
                 Qt::QueuedConnection);
+            cpuSeconds_ = clockSeconds(CLOCK_THREAD_CPUTIME_ID);
             std::this_thread::sleep_for(std::chrono::microseconds(pause(random)));
         }
     }
@@ -122,7 +116,7 @@ private:
     std::atomic<bool> stop_{false};
     bool measuring_ = false;       // read and written on the receiver's thread
     std::vector<double> delaysMs_; // likewise
-    clockid_t cpuClock_{};
+    std::atomic<double> cpuSeconds_{0};
     std::thread thread_;
 };
 

@@ -3,12 +3,6 @@
 # with the window.
 include(GNUInstallDirs)
 
-# Names the desktop entry and the metainfo (data/), and the application tells
-# it to the desktop. The project has no domain of its own: example.org is
-# reserved and can never belong to anyone else.
-set(REGULATION_APP_ID org.example.regulation)
-target_compile_definitions(regulation_ui PRIVATE REGULATION_APP_ID="${REGULATION_APP_ID}")
-
 # AppStream takes only web addresses for screenshots, and the project has no
 # public one yet. Given the address under which the repository's files are
 # served, the metainfo shows docs/screenshot.png from there; without one it

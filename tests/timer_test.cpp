@@ -17,6 +17,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 using Clock = TTimer::Clock;
 using namespace std::chrono;
@@ -98,7 +100,9 @@ class TimerTest : public QObject {
 private slots:
     // A handler that stops the timer, works, and starts it again, as the
     // window's do: the next tick is due one interval, the one set in the
-    // handler, after the handler's end, whenever the tick itself came.
+    // handler, after the handler's end. The end is counted as if the tick had
+    // come on its deadline, so a late wake-up costs the ticks after it
+    // nothing; only a stall beyond the catch-up counts from when it came.
     void nextDeadlineIsOneIntervalAfterTheHandler_data() {
         QTest::addColumn<int>("interval");
         QTest::addColumn<int>("nextInterval");
@@ -106,11 +110,15 @@ private slots:
         QTest::addColumn<Clock::duration>("work");
         QTest::newRow("travel 1 s, on time")
             << 2 << 2 << Clock::duration(0) << Clock::duration(1us);
+        QTest::newRow("travel 1 s, woken 1 ms late")
+            << 2 << 2 << Clock::duration(1ms) << Clock::duration(1us);
         QTest::newRow("travel 150 s, slow handler")
             << 300 << 300 << Clock::duration(40us) << Clock::duration(2ms);
         QTest::newRow("travel 150 s to 10 s")
             << 300 << 20 << Clock::duration(0) << Clock::duration(5us);
         QTest::newRow("late tick, 0 ms") << 2 << 0 << Clock::duration(3ms) << Clock::duration(0);
+        QTest::newRow("stalled beyond the catch-up")
+            << 300 << 300 << TTimer::MaxCatchUp + 1ms << Clock::duration(5us);
     }
     void nextDeadlineIsOneIntervalAfterTheHandler() {
         QFETCH(int, interval);
@@ -126,9 +134,49 @@ private slots:
         f.wakeLate(latency);
         QCOMPARE(f.ticks, 1);
         QVERIFY(f.timer.isActive());
-        const Clock::time_point handlerEnd = started + milliseconds(interval) + latency + work;
+        const Clock::duration counted = latency > TTimer::MaxCatchUp ? latency : Clock::duration(0);
+        const Clock::time_point handlerEnd = started + milliseconds(interval) + counted + work;
         QCOMPARE(f.timer.deadline(), handlerEnd + milliseconds(nextInterval));
         QCOMPARE(*f.waker->due, f.timer.deadline() - f.timer.lead());
+    }
+
+    // A wake-up 5 ms late finds three of the actuator's ticks and one
+    // regulation period due. They come at once, earliest deadline first, each
+    // handler's interval counted from its own deadline, and no tick that is
+    // not yet due comes with them.
+    void dueTicksComeInTheirOrder() {
+        Fixture refresh(2);
+        auto* regulationWaker = new TestWaker;
+        TTimer regulation(&readTestNow, regulationWaker);
+        regulation.setInterval(5);
+        regulation.start();
+        std::vector<std::pair<QString, Clock::time_point>> given; // timer, deadline
+        auto restartAfterWork = [&](TTimer& timer, const QString& name) {
+            given.emplace_back(name, timer.deadline());
+            timer.stop();
+            testNow += 1us;
+            timer.start();
+        };
+        refresh.handler = [&] { restartAfterWork(refresh.timer, QStringLiteral("refresh")); };
+        QObject::connect(&regulation, &TTimer::timeout,
+                         [&] { restartAfterWork(regulation, QStringLiteral("regulation")); });
+
+        const Clock::time_point t0 = testNow;
+        refresh.wakeLate(5ms); // woken at t0 + 7 ms
+        const std::vector<std::pair<QString, Clock::time_point>> expected{
+            {QStringLiteral("refresh"), t0 + 2ms},
+            {QStringLiteral("refresh"), t0 + 4ms + 1us},
+            {QStringLiteral("regulation"), t0 + 5ms},
+            {QStringLiteral("refresh"), t0 + 6ms + 2us},
+        };
+        QCOMPARE(given, expected);
+        QCOMPARE(refresh.timer.deadline(), t0 + 8ms + 3us);
+        QCOMPARE(regulation.deadline(), t0 + 10ms + 1us);
+        QCOMPARE(*regulationWaker->due, regulation.deadline());
+        QCOMPARE(*refresh.waker->due, refresh.timer.deadline() - refresh.timer.lead());
+
+        regulationWaker->wake(); // its own wake-up, already served: no tick
+        QCOMPARE(given.size(), expected.size());
     }
 
     // Left running, the timer repeats on its own schedule, one interval after

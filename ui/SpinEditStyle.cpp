@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QStyleOptionSpinBox>
 
+#include <algorithm>
+
 namespace {
 
 // Device-independent pixels: the style's arrow, at most 8 wide, still fits.
@@ -43,9 +45,10 @@ QRect SpinEditStyle::subControlRect(ComplexControl control, const QStyleOptionCo
     }
     case SC_SpinBoxEditField: {
         // The text runs from a pixel inside the frame's inner line up to the
-        // line that parts it from the buttons.
+        // line that parts it from the buttons, but never over the frame's
+        // outer line, where a style draws no more than that one (Windows').
         QRect field = logical(SC_SpinBoxEditField);
-        field.setLeft(field.left() - 1);
+        field.setLeft(std::max(field.left() - 1, spin->rect.left() + 1));
         field.setRight(logical(SC_SpinBoxUp).right() - ButtonWidth);
         return visualRect(spin->direction, spin->rect, field);
     }

@@ -2,7 +2,10 @@
 
 #include "ui/DeadlineWaker.h"
 
+#include <QPointer>
+
 #include <algorithm>
+#include <vector>
 
 using namespace std::chrono;
 
@@ -20,6 +23,12 @@ constexpr int LeadSmoothing = 8;
 // Half the shortest interval the window uses (2 ms at a travel of 1 s).
 constexpr TTimer::Clock::duration MaxLead = 1ms;
 
+// The timers of this thread, whose due ticks one wake-up gives in order.
+std::vector<TTimer*>& timersOfThisThread() {
+    thread_local std::vector<TTimer*> timers;
+    return timers;
+}
+
 } // namespace
 
 TTimer::TTimer(QObject* parent) : TTimer(&Clock::now, nullptr, parent) {}
@@ -28,6 +37,12 @@ TTimer::TTimer(Now now, DeadlineWaker* waker, QObject* parent)
     : QObject(parent), now_(now), waker_(waker ? waker : DeadlineWaker::create(this)) {
     waker_->setParent(this);
     connect(waker_, &DeadlineWaker::woken, this, &TTimer::woken);
+    timersOfThisThread().push_back(this);
+}
+
+TTimer::~TTimer() {
+    auto& timers = timersOfThisThread();
+    timers.erase(std::remove(timers.begin(), timers.end(), this), timers.end());
 }
 
 void TTimer::setInterval(int milliseconds) {
@@ -36,7 +51,9 @@ void TTimer::setInterval(int milliseconds) {
 
 void TTimer::start() {
     stop();
-    deadline_ = now_() + milliseconds(interval_);
+    // In the handler of a late tick, now is counted as if the tick had come
+    // on its deadline.
+    deadline_ = now_() - (ticking_ ? lateness_ : Clock::duration(0)) + milliseconds(interval_);
     active_ = true;
     arm();
 }
@@ -62,7 +79,6 @@ void TTimer::woken() {
         waker_->wakeAt(aim_);
         return;
     }
-    armed_ = false;
 
     // Aimed at the deadline less the lead, a wake-up lands on the deadline
     // when it is as late as those before it: the lead follows the lateness
@@ -70,10 +86,43 @@ void TTimer::woken() {
     const auto lateness = std::clamp(woke - deadline_, -MaxLatenessCounted, MaxLatenessCounted);
     lead_ = std::clamp(lead_ + lateness / LeadSmoothing, Clock::duration(0), MaxLead);
 
+    tickDue(this, woke);
+}
+
+void TTimer::tickDue(TTimer* first, Clock::time_point woke) {
+    // A timer with no interval would be due again at once: it waits for its
+    // waker, on the loop's next round, as do ticks that fall due after `woke`.
+    auto due = [woke](const TTimer* timer) {
+        return timer->armed_ && timer->interval_ > 0 && timer->deadline_ < woke;
+    };
+    QPointer<TTimer> woken = first;
+    for (;;) {
+        TTimer* next = woken && woken->armed_ ? woken.data() : nullptr;
+        for (TTimer* timer : timersOfThisThread())
+            if (due(timer) && (!next || timer->deadline_ < next->deadline_))
+                next = timer;
+        if (!next)
+            return;
+        if (next == woken)
+            woken = nullptr;
+        next->tick();
+    }
+}
+
+void TTimer::tick() {
+    armed_ = false;
+    const Clock::duration late = now_() - deadline_;
+    lateness_ = late <= MaxCatchUp ? late : Clock::duration(0);
+
     // Left running by the handler: the next deadline follows this one, as a
     // repeating timer's would, but never lies in the past.
     const Clock::time_point due = deadline_;
+    const QPointer<TTimer> alive = this;
+    ticking_ = true;
     emit timeout();
+    if (!alive)
+        return;
+    ticking_ = false;
     if (active_ && !armed_) {
         deadline_ = std::max(due + milliseconds(interval_), now_());
         arm();

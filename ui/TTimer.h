@@ -5,6 +5,15 @@
 // woken at the deadline by a DeadlineWaker, aimed earlier by the lateness its
 // wake-ups have shown so far, so that the ticks come on time on average.
 // Nothing sleeps or spins in the window's thread while the timer waits.
+//
+// A tick is timed on its deadline, not on when the loop woke for it: a
+// start() in its handler counts the next interval from the handler's end as
+// if the tick had come on time. A late wake-up therefore does not push every
+// later tick back, and a tick that falls due before the loop wakes is given
+// at once. When the loop wakes, the due ticks of all the timers of its thread
+// are given earliest first, so the actuator's ticks and the regulation
+// period keep their order. Only a tick more than MaxCatchUp late, a stall of
+// the machine, is timed from when it came.
 #pragma once
 
 #include <QObject>
@@ -20,10 +29,17 @@ public:
     using Clock = std::chrono::steady_clock;
     using Now = Clock::time_point (*)();
 
+    // The most a tick is timed before it came: one later than this was held
+    // up by a stall of the machine (a suspend, a debugger), and catching up
+    // would move the valve in a burst the operator never saw.
+    static constexpr Clock::duration MaxCatchUp = std::chrono::milliseconds(100);
+
     explicit TTimer(QObject* parent = nullptr);
     // A clock and a waker of the caller's, in place of the steady clock and
     // the platform's waker. The timer takes the waker over.
     TTimer(Now now, DeadlineWaker* waker, QObject* parent = nullptr);
+    ~TTimer() override;
+    Q_DISABLE_COPY_MOVE(TTimer)
 
     int interval() const { return interval_; } // ms
     void setInterval(int milliseconds);
@@ -45,6 +61,11 @@ signals:
 private:
     void arm();
     void woken();
+    void tick();
+    // Gives the ticks of this thread's timers that are due by `woke`, earliest
+    // first; `first`'s tick is given in its turn even if its deadline is a
+    // lead's length ahead.
+    static void tickDue(TTimer* first, Clock::time_point woke);
 
     Now now_;
     DeadlineWaker* waker_;
@@ -54,4 +75,8 @@ private:
     Clock::time_point deadline_;
     Clock::time_point aim_; // when the waker was asked to wake the loop
     Clock::duration lead_{0};
+    // While the handler of a tick runs: how late the tick came, by which the
+    // handler's clock is set back to the tick's deadline.
+    bool ticking_ = false;
+    Clock::duration lateness_{0};
 };

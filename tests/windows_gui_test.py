@@ -1,0 +1,294 @@
+#!/usr/bin/env python3
+"""The Windows program as a user on Windows meets it, under Wine.
+
+Run inside tests/wine_session.sh, which gives a fresh Wine prefix and an X
+server of its own:
+
+    tests/wine_session.sh PREFIX tests/windows_gui_test.py SETUP.EXE LINUX_PROGRAM OUT
+
+1. The installer installs silently (/S): the program, its Start-menu entry,
+   the uninstaller and its entry among the installed programs are there.
+2. The installed program opens a window titled "Regulation" that shows the
+   layout and defaults of the Linux window (LINUX_PROGRAM), region by region:
+   each input and result field holds text of about the same width, as does
+   each caption of the type selector; the bar is empty.
+3. Keys typed into REAL (20.0) and Travel (1) are taken: the error is then
+   twice the band, the valve is driven open, and the bar, read from the
+   screen, fills within a few seconds.
+4. The uninstaller removes all it installed.
+
+Screenshots of both windows are left in OUT. Prints one line per check and
+'N passed, N failed' at the end; exits 1 if any check failed.
+"""
+
+import os
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+INSTALL_DIR = "C:\\Program Files\\Regulation"
+UNINSTALL_KEY = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Regulation"
+
+# The fields, by caption, at their design places in the window (Part of the
+# layout in ui/URegul.ui): left edge of the column and the group's rows.
+COLUMNS = {"left": 10, "second": 82, "third": 154, "right": 226}
+FIELD_WIDTH = 50
+VALUE_ROWS = (0, 64)
+PARAMETER_ROWS = (64, 128)
+RESULT_ROWS = (128, 192)
+FIELDS = {
+    "SET": ("left", VALUE_ROWS),
+    "REAL": ("second", VALUE_ROWS),
+    "Prop": ("left", PARAMETER_ROWS),
+    "Integ": ("second", PARAMETER_ROWS),
+    "Travel": ("third", PARAMETER_ROWS),
+    "Step": ("right", PARAMETER_ROWS),
+    "Delta": ("left", RESULT_ROWS),
+    "d_level": ("second", RESULT_ROWS),
+    "ad_level": ("third", RESULT_ROWS),
+    "OutLevel": ("right", RESULT_ROWS),
+}
+# What a spin box's buttons take of its white inside, on its right.
+SPIN_BUTTONS = 12
+# The type selector's two items, one a line, in its right half of the top row.
+ITEMS = {"Heating": (152, 16, 136, 22), "Drying": (152, 38, 136, 22)}
+# The valve's bar, inside the "View" group, above the lamps.
+BAR = (15, 205, 104, 30)
+
+results = []
+
+
+def check(name, ok, detail=""):
+    results.append(ok)
+    print(("PASS  " if ok else "FAIL  ") + name + (f": {detail}" if detail else ""), flush=True)
+    return ok
+
+
+def run(*command, **kwargs):
+    return subprocess.run(command, check=True, capture_output=True, text=True, **kwargs).stdout
+
+
+def wine(*command, timeout=300):
+    return subprocess.run(["wine", *command], capture_output=True, text=True, timeout=timeout)
+
+
+def unix_path(windows_path):
+    out = run("winepath", "-u", windows_path).strip()
+    return Path(out)
+
+
+class Image:
+    """An RGB screenshot, read through ImageMagick as a binary PPM."""
+
+    def __init__(self, data):
+        fields = data.split(maxsplit=4)
+        assert fields[0] == b"P6" and fields[3] == b"255", "not an 8-bit PPM"
+        self.width, self.height = int(fields[1]), int(fields[2])
+        self.pixels = fields[4]
+
+    @classmethod
+    def of_window(cls, window, path):
+        run("import", "-window", window, str(path))
+        return cls(subprocess.run(["convert", str(path), "-depth", "8", "ppm:-"],
+                                  check=True, capture_output=True).stdout)
+
+    def rgb(self, x, y):
+        i = 3 * (y * self.width + x)
+        return self.pixels[i], self.pixels[i + 1], self.pixels[i + 2]
+
+    def region(self, x, y, w, h):
+        for row in range(max(y, 0), min(y + h, self.height)):
+            for col in range(max(x, 0), min(x + w, self.width)):
+                yield col, row, self.rgb(col, row)
+
+
+def white(rgb):
+    return min(rgb) >= 248
+
+
+def ink(rgb):
+    return sum(rgb) / 3 < 130
+
+
+def bluish(rgb):
+    r, g, b = rgb
+    return b > r + 40 and max(rgb) - min(rgb) >= 60
+
+
+def field_box(image, column, rows):
+    """The white inside of the field in this column and group, or None."""
+    x0, (top, bottom) = COLUMNS[column], rows
+    white_rows = [y for y in range(top, bottom)
+                  if sum(white(image.rgb(x, y)) for x in range(x0, x0 + FIELD_WIDTH)) > 25]
+    if len(white_rows) < 8:
+        return None
+    y0, y1 = white_rows[0], white_rows[-1]
+    white_cols = [x for x in range(x0 - 4, x0 + FIELD_WIDTH + 4)
+                  if sum(white(image.rgb(x, y)) for y in range(y0, y1 + 1)) > (y1 - y0) // 2]
+    return white_cols[0], y0, white_cols[-1] - white_cols[0] + 1, y1 - y0 + 1
+
+
+def ink_width(image, box, right_margin=0):
+    """How wide the text inside a box is, in pixels; 0 if it holds none. The
+    right margin leaves out what the box holds there (a spin box's buttons)."""
+    x, y, w, h = box
+    columns = {col for col, _, rgb in image.region(x + 1, y + 1, w - 2 - right_margin, h - 2)
+               if ink(rgb)}
+    return max(columns) - min(columns) + 1 if columns else 0
+
+
+def bar_filled(image):
+    """The share of the bar's inside that shows its chunk colour. The inside
+    is what is white (empty) or chunk-coloured: a style may write the
+    percentage beside the bar, on the window's grey."""
+    x, y, w, h = BAR
+    inside, chunk = set(), set()
+    for col, _, rgb in image.region(x, y, w, h):
+        if bluish(rgb):
+            chunk.add(col)
+        if bluish(rgb) or white(rgb):
+            inside.add(col)
+    return len(chunk) / len(inside) if len(inside) >= 40 else 0.0
+
+
+def client_area(window):
+    """The window's client area: where the X window's own origin lies, and
+    Wine's frame around it if Wine draws one (the design size is 295 x 292)."""
+    geometry = dict(line.split("=") for line in
+                    run("xdotool", "getwindowgeometry", "--shell", window).split())
+    width, height = int(geometry["WIDTH"]), int(geometry["HEIGHT"])
+    border = (width - 295) // 2
+    return border, height - 292 - border, width, height
+
+
+def find_window(title, timeout):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"],
+                               capture_output=True, text=True).stdout.split()
+        if found:
+            return found[-1]
+        time.sleep(0.2)
+    return None
+
+
+def client_image(window, path):
+    """The screenshot of a window's client area, as the layout's coordinates."""
+    full = Image.of_window(window, path)
+    left, top, _, _ = client_area(window)
+    run("convert", str(path), "-crop", f"295x292+{left}+{top}", "+repage", str(path))
+    return Image(subprocess.run(["convert", str(path), "-depth", "8", "ppm:-"],
+                                check=True, capture_output=True).stdout), full
+
+
+def compare_layouts(linux, windows):
+    """Region by region: every field shows text of about the same width on
+    both, and so does each item of the type selector."""
+    for name, (column, rows) in FIELDS.items():
+        boxes = field_box(linux, column, rows), field_box(windows, column, rows)
+        if not check(f"field {name} is there on both", all(boxes), f"{boxes}"):
+            continue
+        buttons = SPIN_BUTTONS if rows != RESULT_ROWS else 0
+        widths = [ink_width(image, box, buttons) for image, box in zip((linux, windows), boxes)]
+        check(f"field {name} shows its default on both", min(widths) > 0 and
+              0.5 <= widths[1] / widths[0] <= 2, f"text {widths[0]} px on Linux, "
+              f"{widths[1]} px on Windows")
+    for name, box in ITEMS.items():
+        widths = [ink_width(image, box) for image in (linux, windows)]
+        check(f"type item {name} on both", min(widths) > 0 and
+              0.5 <= widths[1] / widths[0] <= 2, f"{widths[0]} px, {widths[1]} px")
+    check("bar empty at rest on both", bar_filled(linux) < 0.05 and bar_filled(windows) < 0.05,
+          f"{bar_filled(linux):.2f}, {bar_filled(windows):.2f}")
+
+
+def type_into(window, image, column, rows, text):
+    """Clicks into a field, replaces its text and leaves it with Tab."""
+    box = field_box(image, column, rows)
+    left, top, _, _ = client_area(window)
+    geometry = dict(line.split("=") for line in
+                    run("xdotool", "getwindowgeometry", "--shell", window).split())
+    x = int(geometry["X"]) + left + box[0] + box[2] // 2
+    y = int(geometry["Y"]) + top + box[1] + box[3] // 2
+    run("xdotool", "mousemove", str(x), str(y), "click", "1")
+    time.sleep(0.3)
+    run("xdotool", "key", "ctrl+a")
+    run("xdotool", "type", "--delay", "50", text)
+    run("xdotool", "key", "Tab")
+    time.sleep(0.3)
+
+
+def main():
+    setup, linux_program, out = Path(sys.argv[1]), sys.argv[2], Path(sys.argv[3])
+    out.mkdir(parents=True, exist_ok=True)
+
+    # 1. The silent install.
+    installed = wine(str(setup), "/S")
+    run("wineserver", "-w")
+    program = unix_path(INSTALL_DIR + "\\regulation.exe")
+    uninstaller = unix_path(INSTALL_DIR + "\\Uninstall.exe")
+    shortcut = unix_path("C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Regulation.lnk")
+    check("installer ran silently", installed.returncode == 0, f"exit {installed.returncode}")
+    check("program installed under Program Files", program.is_file(), str(program))
+    check("Start-menu entry", shortcut.is_file(), str(shortcut))
+    check("uninstaller", uninstaller.is_file(), str(uninstaller))
+    key = wine("reg", "query", UNINSTALL_KEY, "/v", "UninstallString")
+    check("registered among the installed programs", key.returncode == 0 and
+          "Uninstall.exe" in key.stdout, key.stdout.strip().splitlines()[-1:] or key.stderr)
+    if not program.is_file():
+        return
+
+    # 2. The Linux window, then the installed program's, photographed alike.
+    env = dict(os.environ, LC_ALL="C", QT_QPA_PLATFORM="xcb")
+    linux = subprocess.Popen([linux_program], env=env)
+    window = find_window("Regulation", 30)
+    time.sleep(1)
+    linux_image, _ = client_image(window, out / "linux.png")
+    linux.terminate()
+    linux.wait()
+
+    started = time.monotonic()
+    windows = subprocess.Popen(["wine", INSTALL_DIR + "\\regulation.exe"],
+                               env=dict(os.environ, LC_ALL="C"))
+    window = find_window("Regulation", 60)
+    if not check("window titled Regulation opens", window is not None):
+        windows.kill()
+        return
+    print(f"      opened {time.monotonic() - started:.1f} s after start", flush=True)
+    time.sleep(1.5)
+    windows_image, _ = client_image(window, out / "windows.png")
+    compare_layouts(linux_image, windows_image)
+
+    # 3. Typed into REAL and Travel; the bar, read from the screen, fills.
+    type_into(window, windows_image, *FIELDS["REAL"], "20.0")
+    type_into(window, windows_image, *FIELDS["Travel"], "1")
+    deadline = time.monotonic() + 20
+    filled = 0.0
+    while time.monotonic() < deadline and filled < 0.95:
+        time.sleep(0.5)
+        image, _ = client_image(window, out / "windows-open.png")
+        filled = bar_filled(image)
+    check("typed REAL 20.0 and Travel 1 fill the bar", filled >= 0.95, f"{filled:.2f} filled")
+    windows.terminate()
+    run("wineserver", "-k")
+    windows.wait()
+
+    # 4. The uninstall: the uninstaller runs a copy of itself, whose end
+    # wineserver -w waits for.
+    removed = wine(str(uninstaller), "/S")
+    run("wineserver", "-w")
+    install_dir = unix_path(INSTALL_DIR)
+    check("uninstaller ran silently", removed.returncode == 0, f"exit {removed.returncode}")
+    check("install folder removed", not install_dir.exists(),
+          ", ".join(str(p) for p in install_dir.rglob("*")) if install_dir.exists() else "")
+    check("Start-menu entry removed", not shortcut.exists())
+    check("unregistered", wine("reg", "query", UNINSTALL_KEY).returncode != 0)
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    finally:
+        failed = results.count(False)
+        print(f"{len(results) - failed} passed, {failed} failed")
+    sys.exit(1 if results.count(False) or not results else 0)
