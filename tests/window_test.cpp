@@ -425,6 +425,9 @@ private slots:
     }
     void keepsItsDesignSize() {
         QFETCH(QString, change);
+        if (change == "full screen" && qEnvironmentVariableIsSet("REGULATION_WINE"))
+            QSKIP("Wine with no window manager does not give a window back its size "
+                  "after full screen");
         Window w;
         const QSize design(295, 292);
         w.form.show();

@@ -2,6 +2,7 @@
 # Runs a command as on a Windows desktop of its own: a fresh Wine prefix and
 # an X server (Xvfb) that no one else uses.
 #   tests/wine_session.sh PREFIX COMMAND [ARG...]
+# (ctest's runs under cmake/wine-run draw there too, in a prefix of their own.)
 # PREFIX is made anew, with Wine's own fonts copied into its Windows\Fonts:
 # without them Qt finds no font it can use, and draws the text of a spin box
 # out of sight. COMMAND runs with DISPLAY and WINEPREFIX set; its exit status
@@ -34,6 +35,8 @@ for _ in $(seq 100); do
 done
 [ -s "$displays" ] || { echo "$0: Xvfb gave no display" >&2; exit 1; }
 export DISPLAY=:$(head -n 1 "$displays")
+# For cmake/wine-run, which leaves any other display alone.
+export REGULATION_WINE_DISPLAY=$DISPLAY
 
 wineboot --init >/dev/null 2>&1
 # Wine 8 passes for Windows 7 unless told otherwise; Qt 6 and the installer
