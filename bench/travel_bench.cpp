@@ -122,10 +122,11 @@ private:
 
 // What one measured stretch gives.
 struct Stretch {
-    double ratio = 0;               // wall time / ideal time
-    double cpuPercent = 0;          // of a core, the posting thread's own left out
-    std::vector<double> delays;     // ms, of the calls posted meanwhile
-    std::vector<double> tickDelays; // us beyond the interval, of each tick but the first
+    double ratio = 0;                 // wall time / ideal time
+    double cpuPercent = 0;            // of a core, the posting thread's own left out
+    std::vector<double> delays;       // ms, of the calls posted meanwhile
+    std::vector<double> tickDelays;   // us beyond the interval, of each tick but the first
+    std::vector<double> tickLateness; // us from each tick's deadline to its handler's end
 };
 
 // Measures from begin() to end(), the poster running throughout.
@@ -189,18 +190,25 @@ Stretch travel(int travelSeconds) {
     // Connected after the window's handler: the timer has been started
     // again, and its deadline is one interval after the handler ended.
     std::vector<Clock::time_point> deadlines;
+    std::vector<Clock::time_point> given; // when each tick's handler was done
     auto* timer = child<TTimer>(form, "TimerRefresh");
     QObject::connect(timer, &TTimer::timeout, timer, [&] {
-        if (bar->value() >= 1 && bar->value() < 100)
+        if (bar->value() >= 1 && bar->value() < 100) {
             deadlines.push_back(timer->deadline());
+            given.push_back(Clock::now());
+        }
     });
     forceOpen(form);
     Stretch s = measureBar(bar, TicksMeasured * 2e-3 * travelSeconds);
     const auto interval = std::chrono::milliseconds(2 * travelSeconds);
-    for (size_t tick = 1; tick < deadlines.size(); ++tick)
+    for (size_t tick = 1; tick < deadlines.size(); ++tick) {
         s.tickDelays.push_back(std::chrono::duration<double, std::micro>(
                                    deadlines[tick] - deadlines[tick - 1] - interval)
                                    .count());
+        // The tick's own deadline is the one the tick before set.
+        s.tickLateness.push_back(
+            std::chrono::duration<double, std::micro>(given[tick] - deadlines[tick - 1]).count());
+    }
     return s;
 }
 
@@ -275,7 +283,7 @@ double percentile(std::vector<double> values, double p) {
 
 struct Runs5 {
     std::vector<double> ratio, cpu, p50, p99, max;
-    std::vector<double> tickP50, tickMax, stallMs;
+    std::vector<double> tickP50, tickMax, stallMs, lateP50, lateMax;
     void add(const Stretch& s) {
         ratio.push_back(s.ratio);
         cpu.push_back(s.cpuPercent);
@@ -286,6 +294,8 @@ struct Runs5 {
             return;
         tickP50.push_back(percentile(s.tickDelays, 50));
         tickMax.push_back(percentile(s.tickDelays, 100));
+        lateP50.push_back(percentile(s.tickLateness, 50));
+        lateMax.push_back(percentile(s.tickLateness, 100));
         double stalled = 0;
         for (double delay : s.tickDelays)
             stalled += delay > 500 ? delay : 0;
@@ -338,6 +348,10 @@ int main(int argc, char** argv) {
     row("tick delay beyond its interval p50, Travel = 1 s" + when, window.tickP50, "us", "-");
     row("tick delay beyond its interval max, Travel = 1 s" + when, window.tickMax, "us", "-");
     row("time lost to ticks > 0.5 ms late, Travel = 1 s" + when, window.stallMs, "ms", "-");
+    row("tick's handler done after its deadline p50, Travel = 1 s" + when, window.lateP50, "us",
+        "-");
+    row("tick's handler done after its deadline max, Travel = 1 s" + when, window.lateMax, "us",
+        "-");
     for (int seconds : {2, 10}) {
         if (!full)
             break;
