@@ -123,6 +123,7 @@ private:
 // What one measured stretch gives.
 struct Stretch {
     double ratio = 0;                 // wall time / ideal time
+    double tickRatio = 0;             // the same from the first tick's handler's end to the last's
     double cpuPercent = 0;            // of a core, the posting thread's own left out
     std::vector<double> delays;       // ms, of the calls posted meanwhile
     std::vector<double> tickDelays;   // us beyond the interval, of each tick but the first
@@ -201,6 +202,10 @@ Stretch travel(int travelSeconds) {
     forceOpen(form);
     Stretch s = measureBar(bar, TicksMeasured * 2e-3 * travelSeconds);
     const auto interval = std::chrono::milliseconds(2 * travelSeconds);
+    if (given.size() > 1)
+        s.tickRatio = std::chrono::duration<double>(given.back() - given.front()).count() /
+                      (static_cast<double>(given.size() - 1) *
+                       std::chrono::duration<double>(interval).count());
     for (size_t tick = 1; tick < deadlines.size(); ++tick) {
         s.tickDelays.push_back(std::chrono::duration<double, std::micro>(
                                    deadlines[tick] - deadlines[tick - 1] - interval)
@@ -282,10 +287,11 @@ double percentile(std::vector<double> values, double p) {
 }
 
 struct Runs5 {
-    std::vector<double> ratio, cpu, p50, p99, max;
+    std::vector<double> ratio, tickRatio, cpu, p50, p99, max;
     std::vector<double> tickP50, tickMax, stallMs, lateP50, lateMax;
     void add(const Stretch& s) {
         ratio.push_back(s.ratio);
+        tickRatio.push_back(s.tickRatio);
         cpu.push_back(s.cpuPercent);
         p50.push_back(percentile(s.delays, 50));
         p99.push_back(percentile(s.delays, 99));
@@ -345,6 +351,7 @@ int main(int argc, char** argv) {
 
     row("travel fidelity, Travel = 1 s" + when, window.ratio, "x ideal",
         when.empty() ? "<= 1.005, none > 1.01" : "<= 1.03");
+    row("travel fidelity from tick to tick, Travel = 1 s" + when, window.tickRatio, "x ideal", "-");
     row("tick delay beyond its interval p50, Travel = 1 s" + when, window.tickP50, "us", "-");
     row("tick delay beyond its interval max, Travel = 1 s" + when, window.tickMax, "us", "-");
     row("time lost to ticks > 0.5 ms late, Travel = 1 s" + when, window.stallMs, "ms", "-");
@@ -358,6 +365,7 @@ int main(int argc, char** argv) {
         const std::string named = "Travel = " + std::to_string(seconds) + " s";
         const Runs5 runs = repeatStretch([seconds] { return travel(seconds); });
         row("travel fidelity, " + named, runs.ratio, "x ideal", seconds == 10 ? "<= 1.002" : "-");
+        row("travel fidelity from tick to tick, " + named, runs.tickRatio, "x ideal", "-");
         row("time lost to ticks > 0.5 ms late, " + named, runs.stallMs, "ms", "-");
     }
 
