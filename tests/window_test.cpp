@@ -271,10 +271,14 @@ private slots:
         group->installEventFilter(&count);
         label->installEventFilter(&count);
         label->parentWidget()->installEventFilter(&count);
+        auto* bar = w.get<QProgressBar>("ProgressBar1");
+        bar->installEventFilter(&count);
         for (int tick = 2; tick <= 5; ++tick)
             w.form.TimerRefreshTimer();
         QCOMPARE(label->text(), QStringLiteral("1 %"));
         QTRY_COMPARE(count.paints[label], 1);
+        // A style may animate the bar: painted at least once, then.
+        QTRY_VERIFY(count.paints[bar] >= 1);
         QCOMPARE(count.paints[group], 0);
         // Nor does a new text ask the label's parent to lay it out again.
         QCOMPARE(count.layoutRequests, 0);

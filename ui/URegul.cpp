@@ -181,15 +181,23 @@ void TFRegulacija::TimerRefreshTimer() {
     showLamp(ui_->LedOpen, ui_->Label7, state_.Opening);
     showLamp(ui_->LedClose, ui_->Label12, state_.Closing);
     announcer_->follow(state_, percent);
-    if (percent != shownPercent_) {
+    // The handler is part of the actuator's period, so the new position is
+    // painted by the event loop, between the ticks, and asked for only once
+    // the next period runs: asking posts an event that wakes the loop, a
+    // write on Linux but a round trip to the wineserver under Wine (about
+    // 60 us, 6 ms of a travel of one second). A progress bar would even
+    // repaint itself at once.
+    const bool moved = percent != shownPercent_;
+    if (moved) {
         shownPercent_ = percent;
-        ui_->Label13->setText(QString::number(percent) + QStringLiteral(" %"));
-        // A progress bar repaints itself at once when its value changes. The
-        // tick's handler is part of the actuator's period, so the repaint is
-        // left to the event loop, between the ticks.
+        ui_->Label13->setUpdatesEnabled(false);
         ui_->ProgressBar1->setUpdatesEnabled(false);
+        ui_->Label13->setText(QString::number(percent) + QStringLiteral(" %"));
         ui_->ProgressBar1->setValue(percent);
-        ui_->ProgressBar1->setUpdatesEnabled(true);
     }
     TimerRefresh->start();
+    if (moved) {
+        ui_->Label13->setUpdatesEnabled(true);
+        ui_->ProgressBar1->setUpdatesEnabled(true);
+    }
 }
