@@ -29,8 +29,8 @@
 //
 // Prints ROW lines: metric, median, min, max, unit, target.
 #include "ui/Application.h"
-#include "ui/TTimer.h"
 #include "ui/URegul.h"
+#include "ui/clock/TTimer.h"
 
 #include <QDoubleSpinBox>
 #include <QEventLoop>

@@ -2,10 +2,10 @@
 // runs the handlers itself, and its parts found by their object names.
 #pragma once
 
-#include "ui/TColorButton.h"
-#include "ui/TRadioGroup.h"
-#include "ui/TTimer.h"
 #include "ui/URegul.h"
+#include "ui/clock/TTimer.h"
+#include "ui/controls/TColorButton.h"
+#include "ui/controls/TRadioGroup.h"
 
 #include <QAccessible>
 #include <QLineEdit>

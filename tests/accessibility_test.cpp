@@ -1,10 +1,10 @@
 // What assistive tools and the keyboard find in the window, without a display.
 #include "tests/WindowFixture.h"
 #include "ui/Application.h"
-#include "ui/MovementAnnouncer.h"
-#include "ui/TRadioGroup.h"
-#include "ui/TTimer.h"
 #include "ui/URegul.h"
+#include "ui/accessibility/MovementAnnouncer.h"
+#include "ui/clock/TTimer.h"
+#include "ui/controls/TRadioGroup.h"
 
 #include <QAccessible>
 #include <QDoubleSpinBox>

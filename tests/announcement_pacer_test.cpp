@@ -1,6 +1,6 @@
 // When the valve's movement is told: the pace of the messages, on a clock the
 // test runs, as the window's announcer drives it.
-#include "ui/AnnouncementPacer.h"
+#include "ui/accessibility/AnnouncementPacer.h"
 
 #include <QStringList>
 #include <QTest>

@@ -3,8 +3,8 @@
 #include "tests/ShownText.h"
 #include "tests/WindowFixture.h"
 #include "ui/Application.h"
-#include "ui/TFloatSpinEdit.h"
-#include "ui/TSpinEdit.h"
+#include "ui/controls/TFloatSpinEdit.h"
+#include "ui/controls/TSpinEdit.h"
 
 #include <QLineEdit>
 #include <QTest>

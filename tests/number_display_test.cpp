@@ -3,7 +3,7 @@
 #include "tests/ShownText.h"
 #include "tests/WindowFixture.h"
 #include "ui/Application.h"
-#include "ui/TEdit.h"
+#include "ui/controls/TEdit.h"
 
 #include <QDoubleSpinBox>
 #include <QGroupBox>

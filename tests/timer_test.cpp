@@ -2,11 +2,11 @@
 // test controls: when the next tick is due, and how the wake-ups' lateness is
 // learnt. The real wakers are checked for what no fake can show: that they
 // wake the event loop, and never before their time.
-#include "ui/DeadlineWaker.h"
-#include "ui/PreciseTimerWaker.h"
-#include "ui/TTimer.h"
+#include "ui/clock/DeadlineWaker.h"
+#include "ui/clock/PreciseTimerWaker.h"
+#include "ui/clock/TTimer.h"
 #ifndef REGULATION_PORTABLE_WAKER
-#include "ui/TimerFdWaker.h"
+#include "ui/clock/TimerFdWaker.h"
 #endif
 
 #include <QEventLoop>

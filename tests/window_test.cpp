@@ -1,10 +1,10 @@
 // The window driven through its handlers and its widgets, without a display.
 #include "tests/WindowFixture.h"
 #include "ui/Application.h"
-#include "ui/TColorButton.h"
-#include "ui/TRadioGroup.h"
-#include "ui/TTimer.h"
 #include "ui/URegul.h"
+#include "ui/clock/TTimer.h"
+#include "ui/controls/TColorButton.h"
+#include "ui/controls/TRadioGroup.h"
 
 #include <QColorDialog>
 #include <QDoubleSpinBox>

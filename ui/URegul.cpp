@@ -1,12 +1,12 @@
 #include "ui/URegul.h"
 
-#include "ui/AccessibleFactory.h"
-#include "ui/AccessibleThrottle.h"
 #include "ui/FaultReport.h"
-#include "ui/FieldHelp.h"
-#include "ui/MovementAnnouncer.h"
-#include "ui/OpaqueBackdrop.h"
-#include "ui/TTimer.h"
+#include "ui/accessibility/AccessibleFactory.h"
+#include "ui/accessibility/AccessibleThrottle.h"
+#include "ui/accessibility/MovementAnnouncer.h"
+#include "ui/clock/TTimer.h"
+#include "ui/controls/FieldHelp.h"
+#include "ui/controls/OpaqueBackdrop.h"
 #include "ui_URegul.h"
 
 #include <QAbstractSpinBox>

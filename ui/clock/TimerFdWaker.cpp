@@ -1,4 +1,4 @@
-#include "ui/TimerFdWaker.h"
+#include "ui/clock/TimerFdWaker.h"
 
 #include <QPointer>
 #include <QSocketNotifier>

@@ -1,4 +1,4 @@
-#include "ui/TColorButton.h"
+#include "ui/controls/TColorButton.h"
 
 #include <QColorDialog>
 #include <QPainter>

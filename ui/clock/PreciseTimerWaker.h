@@ -4,7 +4,7 @@
 // up to about 2 ms late.
 #pragma once
 
-#include "ui/DeadlineWaker.h"
+#include "ui/clock/DeadlineWaker.h"
 
 class PreciseTimerWaker final : public DeadlineWaker {
     Q_OBJECT

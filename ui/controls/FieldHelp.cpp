@@ -1,4 +1,4 @@
-#include "ui/FieldHelp.h"
+#include "ui/controls/FieldHelp.h"
 
 #include <QWidget>
 

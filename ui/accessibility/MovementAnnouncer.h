@@ -19,7 +19,7 @@
 #pragma once
 
 #include "core/regulator.h"
-#include "ui/AnnouncementPacer.h"
+#include "ui/accessibility/AnnouncementPacer.h"
 
 #include <QElapsedTimer>
 #include <QObject>

@@ -1,7 +1,7 @@
-#include "ui/TSpinEdit.h"
+#include "ui/controls/TSpinEdit.h"
 
 #include "text/NumberText.h"
-#include "ui/TypedNumber.h"
+#include "ui/controls/TypedNumber.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 // no number reverts to the committed value.
 #pragma once
 
-#include "ui/CommittedSpinEdit.h"
+#include "ui/controls/CommittedSpinEdit.h"
 
 #include <QSpinBox>
 

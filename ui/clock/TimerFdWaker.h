@@ -5,7 +5,7 @@
 // (a timerfd's expiry is exact; only sleeps and poll timeouts get slack).
 #pragma once
 
-#include "ui/DeadlineWaker.h"
+#include "ui/clock/DeadlineWaker.h"
 
 class QSocketNotifier;
 

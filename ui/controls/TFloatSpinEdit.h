@@ -9,7 +9,7 @@
 #pragma once
 
 #include "text/NumberText.h"
-#include "ui/CommittedSpinEdit.h"
+#include "ui/controls/CommittedSpinEdit.h"
 
 #include <QDoubleSpinBox>
 

@@ -1,8 +1,8 @@
-#include "ui/AccessibleFactory.h"
+#include "ui/accessibility/AccessibleFactory.h"
 
-#include "ui/AccessibleGroup.h"
-#include "ui/AccessibleGroupClient.h"
-#include "ui/MovementAnnouncer.h"
+#include "ui/accessibility/AccessibleGroup.h"
+#include "ui/accessibility/AccessibleGroupClient.h"
+#include "ui/accessibility/MovementAnnouncer.h"
 
 #include <QAccessibleWidget>
 #include <QGroupBox>

@@ -1,4 +1,4 @@
-#include "ui/AccessibleThrottle.h"
+#include "ui/accessibility/AccessibleThrottle.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "ui/TypedNumber.h"
+#include "ui/controls/TypedNumber.h"
 
 #include <algorithm>
 #include <charconv>

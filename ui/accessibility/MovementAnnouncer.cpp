@@ -1,4 +1,4 @@
-#include "ui/MovementAnnouncer.h"
+#include "ui/accessibility/MovementAnnouncer.h"
 
 #include <QAccessible>
 #include <QTimer>

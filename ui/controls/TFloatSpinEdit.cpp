@@ -1,6 +1,6 @@
-#include "ui/TFloatSpinEdit.h"
+#include "ui/controls/TFloatSpinEdit.h"
 
-#include "ui/TypedNumber.h"
+#include "ui/controls/TypedNumber.h"
 
 #include <algorithm>
 #include <charconv>

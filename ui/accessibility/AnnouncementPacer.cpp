@@ -1,4 +1,4 @@
-#include "ui/AnnouncementPacer.h"
+#include "ui/accessibility/AnnouncementPacer.h"
 
 #include <utility>
 

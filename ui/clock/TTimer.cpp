@@ -1,6 +1,6 @@
-#include "ui/TTimer.h"
+#include "ui/clock/TTimer.h"
 
-#include "ui/DeadlineWaker.h"
+#include "ui/clock/DeadlineWaker.h"
 
 #include <QPointer>
 

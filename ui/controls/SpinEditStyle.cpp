@@ -1,4 +1,4 @@
-#include "ui/SpinEditStyle.h"
+#include "ui/controls/SpinEditStyle.h"
 
 #include <QAbstractSpinBox>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "ui/TEdit.h"
+#include "ui/controls/TEdit.h"
 
 #include <QApplication>
 #include <QFontMetricsF>

@@ -7,7 +7,7 @@
 // this gives the texts (textFromValue) and reads them (valueFromText).
 #pragma once
 
-#include "ui/SpinEditStyle.h"
+#include "ui/controls/SpinEditStyle.h"
 
 #include <QAbstractSpinBox>
 #include <QKeyEvent>

@@ -1,9 +1,9 @@
-#include "ui/DeadlineWaker.h"
+#include "ui/clock/DeadlineWaker.h"
 
-#include "ui/PreciseTimerWaker.h"
+#include "ui/clock/PreciseTimerWaker.h"
 
 #ifndef REGULATION_PORTABLE_WAKER
-#include "ui/TimerFdWaker.h"
+#include "ui/clock/TimerFdWaker.h"
 #endif
 
 DeadlineWaker* DeadlineWaker::create(QObject* parent) {

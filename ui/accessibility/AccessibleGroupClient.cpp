@@ -1,4 +1,4 @@
-#include "ui/AccessibleGroupClient.h"
+#include "ui/accessibility/AccessibleGroupClient.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "ui/OpaqueBackdrop.h"
+#include "ui/controls/OpaqueBackdrop.h"
 
 #include <QImage>
 #include <QPalette>

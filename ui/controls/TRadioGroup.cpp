@@ -1,4 +1,4 @@
-#include "ui/TRadioGroup.h"
+#include "ui/controls/TRadioGroup.h"
 
 #include <QRadioButton>
 #include <QVBoxLayout>

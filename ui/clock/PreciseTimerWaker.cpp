@@ -1,4 +1,4 @@
-#include "ui/PreciseTimerWaker.h"
+#include "ui/clock/PreciseTimerWaker.h"
 
 #include <QTimerEvent>
 
