@@ -160,6 +160,12 @@ private slots:
                                        << "3,5" << 3.5 << "3.5";
         QTest::newRow("spaces around") << "SValue"
                                        << " 3.5 " << 3.5 << "3.5";
+        QTest::newRow("SET plus sign") << "SValue"
+                                       << "+5" << 5.0 << "5.0";
+        QTest::newRow("REAL plus sign") << "CValue"
+                                        << "+5" << 5.0 << "5.0";
+        QTest::newRow("Prop plus sign") << "Prop"
+                                        << "+7" << 7.0 << "7.0";
         QTest::newRow("U+2212 minus") << "SValue"
                                       << "\u22125" << -5.0 << "-5.0";
         QTest::newRow("Arabic-Indic digits") << "CValue"

@@ -284,6 +284,38 @@ private slots:
         QCOMPARE(count.layoutRequests, 0);
     }
 
+    // A change of type only changes the sense of the increments that follow:
+    // the steps already demanded, and the movement under way, go on.
+    void typeChangeLeavesARunningDemandAlone() {
+        Window w;
+        auto* label = w.get<QLabel>("Label13");
+        w.get<QDoubleSpinBox>("SValue")->setValue(31.0); // e = 10: 100 steps open
+        w.form.TimerRegulacijaTimer();
+        QCOMPARE(w.text("EOutLevel"), QStringLiteral("100"));
+        for (int tick = 1; tick <= 60; ++tick)
+            w.form.TimerRefreshTimer();
+        QCOMPARE(label->text(), QStringLiteral("12 %"));
+
+        // 40 steps are left, fewer than the minimum step (50): they run on
+        // only because the movement has started.
+        QTest::mouseClick(w.radio(1), Qt::LeftButton);
+        w.form.TimerRefreshTimer();
+        QCOMPARE(w.lamp("LedOpen"), Red);
+        // Drying's first increment, -0.278 steps, only uses up the fraction
+        // that Heating carried (0.278): the demand stays as it was, with the
+        // one step issued since.
+        w.form.TimerRegulacijaTimer();
+        QCOMPARE(w.text("EOutLevel"), QStringLiteral("39"));
+        QCOMPARE(w.text("Ead_level"), QStringLiteral("0.000"));
+        for (int tick = 62; tick <= 100; ++tick)
+            w.form.TimerRefreshTimer();
+        QCOMPARE(w.lamp("LedOpen"), Red);
+        QCOMPARE(label->text(), QStringLiteral("20 %"));
+        w.form.TimerRefreshTimer();
+        QVERIFY(!w.lamp("LedOpen").isValid());
+        QCOMPARE(label->text(), QStringLiteral("20 %"));
+    }
+
     void travelIsReadOnEveryTick() {
         Window w;
         w.get<QSpinBox>("Hod")->setValue(10);
