@@ -416,6 +416,39 @@ private slots:
         }
     }
 
+    // Each lamp's chooser says which lamp it is for, and the second opens
+    // clear of the first as well as of the window's values.
+    void choosersNameTheirLampsAndHideNothing() {
+        Window w;
+        const QRect screen = w.form.screen()->availableGeometry();
+        w.form.move(screen.topLeft());
+        w.form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+        QList<QColorDialog*> choosers;
+        for (const auto& [lamp, title] : {std::pair{"LedOpen", "OPEN lamp colour"},
+                                          std::pair{"LedClose", "CLOSE lamp colour"}}) {
+            auto* button = w.get<TColorButton>(lamp);
+            QTest::mouseClick(button, Qt::LeftButton);
+            auto* dialog = button->findChild<QColorDialog*>();
+            QVERIFY(dialog);
+            QTRY_VERIFY(dialog->isVisible());
+            QCOMPARE(dialog->windowTitle(), QString::fromUtf8(title));
+            choosers << dialog;
+        }
+        const QRect window = w.form.frameGeometry();
+        const QSize chooser = choosers[0]->frameGeometry().size();
+        if (screen.width() < window.width() + chooser.width() ||
+            screen.height() < window.height() + chooser.height())
+            QSKIP("the screen has no room for both choosers beside the window");
+        const QRect first = choosers[0]->frameGeometry();
+        const QRect second = choosers[1]->frameGeometry();
+        QVERIFY(screen.contains(first));
+        QVERIFY(screen.contains(second));
+        QVERIFY(!first.intersects(second));
+        for (const QRect& frame : {first, second})
+            QVERIFY(!frame.intersects(window));
+    }
+
     void faultIsReportedAndStopsOnlyItsTimer() {
         TFRegulacija form;
         auto* refresh = form.findChild<TTimer*>("TimerRefresh");

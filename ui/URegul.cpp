@@ -90,6 +90,9 @@ TFRegulacija::TFRegulacija(QWidget* parent)
     // The bar writes its percentage in the locale's digits; the window writes
     // every number in Latin ones.
     ui_->ProgressBar1->setLocale(QLocale::c());
+    // The two lamps' choosers may be open at once: each says whose it is.
+    ui_->LedOpen->setChooserTitle(ui_->Label7->text() + QStringLiteral(" lamp colour"));
+    ui_->LedClose->setChooserTitle(ui_->Label12->text() + QStringLiteral(" lamp colour"));
     showForAssistiveTools();
 
     connect(ui_->RadioGroup1, &TRadioGroup::Click, this, &TFRegulacija::RadioGroup1Click);

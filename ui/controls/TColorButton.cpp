@@ -6,6 +6,9 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
+#include <algorithm>
+#include <vector>
+
 TColorButton::TColorButton(QWidget* parent) : QAbstractButton(parent) {
     // A lamp is not an input: it takes no keyboard focus.
     setFocusPolicy(Qt::NoFocus);
@@ -64,15 +67,19 @@ void TColorButton::chooseColor() {
     chooser_ = new QColorDialog(color_.isValid() ? color_ : palette().button().color(), this);
     chooser_->setOption(QColorDialog::DontUseNativeDialog);
     chooser_->setAttribute(Qt::WA_DeleteOnClose);
+    if (!chooserTitle_.isEmpty())
+        chooser_->setWindowTitle(chooserTitle_);
     connect(chooser_, &QColorDialog::colorSelected, this, &TColorButton::setButtonColor);
-    placeBesideWindow(chooser_);
+    place(chooser_);
     chooser_->show();
 }
 
-void TColorButton::placeBesideWindow(QWidget* dialog) const {
+void TColorButton::place(QColorDialog* dialog) const {
     // Beside the lamp's window where the screen has room, else below or above
-    // it, so that the chooser hides none of the window's values. Where none
-    // has room, Qt centres it over the window.
+    // it, so that the chooser hides none of the window's values; and clear of
+    // the other lamps' open choosers, beside the window or beside them. Where
+    // there is no such room, Qt centres the first over the window, and a
+    // later one steps down from the last open one, whose title stays in sight.
     const QWidget* owner = window();
     const QScreen* screen = owner->screen();
     if (!screen)
@@ -85,16 +92,33 @@ void TColorButton::placeBesideWindow(QWidget* dialog) const {
         owner->geometry().left() - frame.left(), owner->geometry().top() - frame.top(),
         frame.right() - owner->geometry().right(), frame.bottom() - owner->geometry().bottom());
     const QSize size = dialog->sizeHint().grownBy(decoration);
-    const int x = qBound(room.left(), frame.left(), room.right() + 1 - size.width());
-    const int y = qBound(room.top(), frame.top(), room.bottom() + 1 - size.height());
-    const QPoint places[] = {{frame.right() + 1, y},
-                             {frame.left() - size.width(), y},
-                             {x, frame.bottom() + 1},
-                             {x, frame.top() - size.height()}};
-    for (const QPoint& place : places) {
-        if (room.contains(QRect(place, size))) {
-            dialog->move(place);
-            return;
+    std::vector<QRect> taken{frame};
+    for (const QColorDialog* other : owner->findChildren<QColorDialog*>())
+        if (other != dialog && other->isVisible())
+            taken.push_back(other->frameGeometry());
+    auto clear = [&](const QRect& place) {
+        return room.contains(place) &&
+               std::none_of(taken.begin(), taken.end(),
+                            [&](const QRect& used) { return used.intersects(place); });
+    };
+    for (const QRect& beside : taken) {
+        const int x = qBound(room.left(), beside.left(), room.right() + 1 - size.width());
+        const int y = qBound(room.top(), beside.top(), room.bottom() + 1 - size.height());
+        const QPoint places[] = {{beside.right() + 1, y},
+                                 {beside.left() - size.width(), y},
+                                 {x, beside.bottom() + 1},
+                                 {x, beside.top() - size.height()}};
+        for (const QPoint& place : places) {
+            if (clear(QRect(place, size))) {
+                dialog->move(place);
+                return;
+            }
         }
+    }
+    if (taken.size() > 1) {
+        // A title bar's height down and to the right; without a window
+        // manager's frame, a typical one's.
+        const int step = decoration.top() > 0 ? decoration.top() : 30;
+        dialog->move(taken.back().topLeft() + QPoint(step, step));
     }
 }

@@ -24,6 +24,9 @@ public:
     void setButtonColorSize(int size);
     int borderWidth() const { return borderWidth_; }
     void setBorderWidth(int width);
+    // The colour chooser's window title: which lamp it is for.
+    QString chooserTitle() const { return chooserTitle_; }
+    void setChooserTitle(const QString& title) { chooserTitle_ = title; }
 
     QSize sizeHint() const override;
 
@@ -32,9 +35,10 @@ protected:
 
 private:
     void chooseColor();
-    void placeBesideWindow(QWidget* dialog) const;
+    void place(QColorDialog* dialog) const;
 
     QPointer<QColorDialog> chooser_;
+    QString chooserTitle_;
     QColor color_;
     int colorSize_ = 16; // swatch edge, device-independent pixels
     int borderWidth_ = 0;
