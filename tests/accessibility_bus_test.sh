@@ -22,30 +22,16 @@ if [ "${REGULATION_BUS_STARTED:-}" != 1 ]; then
         echo "SKIP: no D-Bus session bus can be started here"
         exit 77
     fi
-    for needed in Xvfb "$python" "$launcher"; do
+    for needed in "$python" "$launcher"; do
         command -v "$needed" >/dev/null || {
             echo "missing $needed: run scripts/install-deps"
             exit 1
         }
     done
-    # The server writes its display number once it accepts clients: no race
-    # for a free display with other servers on this machine. Without
-    # -noreset it would reset when its first client, the AT-SPI bus launcher
-    # setting its root window property, leaves, and refuse the program if it
-    # came just then.
-    displayfile=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$displayfile" 2>/dev/null &
-    xvfb=$!
-    trap 'kill $xvfb 2>/dev/null; rm -f "$displayfile"' EXIT
-    for _ in $(seq 100); do
-        [ -s "$displayfile" ] && break
-        sleep 0.1
-    done
-    [ -s "$displayfile" ] || {
-        echo "Xvfb did not start"
-        exit 1
-    }
-    DISPLAY=:$(cat "$displayfile") REGULATION_BUS_STARTED=1 \
+    # An X server of its own (tests/x_server.sh), which does not reset when
+    # its first client, the AT-SPI bus launcher setting its root window
+    # property, leaves, and so cannot refuse the program just then.
+    REGULATION_BUS_STARTED=1 "$(dirname "$0")/x_server.sh" 1024x768 \
         dbus-run-session -- "$0" "$@" 2> >(grep -v 'fd limit' >&2)
     exit
 fi

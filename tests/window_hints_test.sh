@@ -5,34 +5,26 @@
 # minimise and close stay.
 # Usage: window_hints_test.sh PROGRAM
 set -euo pipefail
+# On an X server of its own (tests/x_server.sh), which it leaves before it.
+if [ "${REGULATION_X_SERVER:-none}" != "${DISPLAY:-}" ]; then
+    exec bash "$(dirname "$0")/x_server.sh" 640x480 bash "$0" "$@"
+fi
 program=$1
-for needed in Xvfb xprop xwininfo; do
+for needed in xprop xwininfo; do
     command -v "$needed" >/dev/null || {
         echo "missing $needed: run scripts/install-deps test"
         exit 1
     }
 done
 
-displayfile=$(mktemp)
 runtime=$(mktemp -d)
 pid=""
 # The program ends before its X server, which it would otherwise report gone.
 stop() {
-    { [ -z "$pid" ] || { kill "$pid" && wait "$pid"; }; kill "$xvfb"; } 2>/dev/null || true
-    rm -rf "$displayfile" "$runtime"
+    { [ -z "$pid" ] || { kill "$pid" && wait "$pid"; }; } 2>/dev/null || true
+    rm -rf "$runtime"
 }
 trap stop EXIT
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset 3>"$displayfile" 2>/dev/null &
-xvfb=$!
-for _ in $(seq 100); do
-    [ -s "$displayfile" ] && break
-    sleep 0.1
-done
-[ -s "$displayfile" ] || {
-    echo "Xvfb did not start"
-    exit 1
-}
-export DISPLAY=:$(cat "$displayfile")
 QT_QPA_PLATFORM=xcb LC_ALL=C XDG_RUNTIME_DIR=$runtime "$program" &
 pid=$!
 
