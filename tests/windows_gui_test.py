@@ -87,12 +87,6 @@ class Image:
         self.width, self.height = int(fields[1]), int(fields[2])
         self.pixels = fields[4]
 
-    @classmethod
-    def of_window(cls, window, path):
-        run("import", "-window", window, str(path))
-        return cls(subprocess.run(["convert", str(path), "-depth", "8", "ppm:-"],
-                                  check=True, capture_output=True).stdout)
-
     def rgb(self, x, y):
         i = 3 * (y * self.width + x)
         return self.pixels[i], self.pixels[i + 1], self.pixels[i + 2]
@@ -152,12 +146,18 @@ def bar_filled(image):
     return len(chunk) / len(inside) if len(inside) >= 40 else 0.0
 
 
-def client_area(window):
+def window_geometry(window):
+    """X, Y, WIDTH and HEIGHT of a window, as xdotool gives them."""
+    return {key: int(value) for key, value in
+            (line.split("=") for line in
+             run("xdotool", "getwindowgeometry", "--shell", window).split())
+            if key != "WINDOW"}
+
+
+def client_area(geometry):
     """The window's client area: where the X window's own origin lies, and
     Wine's frame around it if Wine draws one (the design size is 295 x 292)."""
-    geometry = dict(line.split("=") for line in
-                    run("xdotool", "getwindowgeometry", "--shell", window).split())
-    width, height = int(geometry["WIDTH"]), int(geometry["HEIGHT"])
+    width, height = geometry["WIDTH"], geometry["HEIGHT"]
     border = (width - 295) // 2
     return border, height - 292 - border, width, height
 
@@ -175,11 +175,11 @@ def find_window(title, timeout):
 
 def client_image(window, path):
     """The screenshot of a window's client area, as the layout's coordinates."""
-    full = Image.of_window(window, path)
-    left, top, _, _ = client_area(window)
+    left, top, _, _ = client_area(window_geometry(window))
+    run("import", "-window", window, str(path))
     run("convert", str(path), "-crop", f"295x292+{left}+{top}", "+repage", str(path))
     return Image(subprocess.run(["convert", str(path), "-depth", "8", "ppm:-"],
-                                check=True, capture_output=True).stdout), full
+                                check=True, capture_output=True).stdout)
 
 
 def compare_layouts(linux, windows):
@@ -205,11 +205,10 @@ def compare_layouts(linux, windows):
 def type_into(window, image, column, rows, text):
     """Clicks into a field, replaces its text and leaves it with Tab."""
     box = field_box(image, column, rows)
-    left, top, _, _ = client_area(window)
-    geometry = dict(line.split("=") for line in
-                    run("xdotool", "getwindowgeometry", "--shell", window).split())
-    x = int(geometry["X"]) + left + box[0] + box[2] // 2
-    y = int(geometry["Y"]) + top + box[1] + box[3] // 2
+    geometry = window_geometry(window)
+    left, top, _, _ = client_area(geometry)
+    x = geometry["X"] + left + box[0] + box[2] // 2
+    y = geometry["Y"] + top + box[1] + box[3] // 2
     run("xdotool", "mousemove", str(x), str(y), "click", "1")
     time.sleep(0.3)
     run("xdotool", "key", "ctrl+a")
@@ -243,7 +242,7 @@ def main():
     linux = subprocess.Popen([linux_program], env=env)
     window = find_window("Regulation", 30)
     time.sleep(1)
-    linux_image, _ = client_image(window, out / "linux.png")
+    linux_image = client_image(window, out / "linux.png")
     linux.terminate()
     linux.wait()
 
@@ -256,7 +255,7 @@ def main():
         return
     print(f"      opened {time.monotonic() - started:.1f} s after start", flush=True)
     time.sleep(1.5)
-    windows_image, _ = client_image(window, out / "windows.png")
+    windows_image = client_image(window, out / "windows.png")
     compare_layouts(linux_image, windows_image)
 
     # 3. Typed into REAL and Travel; the bar, read from the screen, fills.
@@ -266,7 +265,7 @@ def main():
     filled = 0.0
     while time.monotonic() < deadline and filled < 0.95:
         time.sleep(0.5)
-        image, _ = client_image(window, out / "windows-open.png")
+        image = client_image(window, out / "windows-open.png")
         filled = bar_filled(image)
     check("typed REAL 20.0 and Travel 1 fill the bar", filled >= 0.95, f"{filled:.2f} filled")
     windows.terminate()

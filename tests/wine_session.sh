@@ -26,7 +26,7 @@ export REGULATION_WINE_DISPLAY=$DISPLAY
 trap 'wineserver -k 2>/dev/null || true' EXIT
 rm -rf "$prefix" "$prefix.lock"
 # cmake/wine-run makes the prefix before it runs its first program.
-"$here/../cmake/wine-run" "$prefix" cmd /c exit >/dev/null 2>&1
+env -u LC_ALL "$here/../cmake/wine-run" "$prefix" cmd /c exit >/dev/null 2>&1
 wineserver -w
 
 "$@"
