@@ -96,21 +96,21 @@ void TColorButton::place(QColorDialog* dialog) const {
     for (const QColorDialog* other : owner->findChildren<QColorDialog*>())
         if (other != dialog && other->isVisible())
             taken.push_back(other->frameGeometry());
-    auto clear = [&](const QRect& place) {
-        return room.contains(place) &&
+    auto clear = [&](const QRect& spot) {
+        return room.contains(spot) &&
                std::none_of(taken.begin(), taken.end(),
-                            [&](const QRect& used) { return used.intersects(place); });
+                            [&](const QRect& used) { return used.intersects(spot); });
     };
     for (const QRect& beside : taken) {
         const int x = qBound(room.left(), beside.left(), room.right() + 1 - size.width());
         const int y = qBound(room.top(), beside.top(), room.bottom() + 1 - size.height());
-        const QPoint places[] = {{beside.right() + 1, y},
-                                 {beside.left() - size.width(), y},
-                                 {x, beside.bottom() + 1},
-                                 {x, beside.top() - size.height()}};
-        for (const QPoint& place : places) {
-            if (clear(QRect(place, size))) {
-                dialog->move(place);
+        const QPoint spots[] = {{beside.right() + 1, y},
+                                {beside.left() - size.width(), y},
+                                {x, beside.bottom() + 1},
+                                {x, beside.top() - size.height()}};
+        for (const QPoint& spot : spots) {
+            if (clear(QRect(spot, size))) {
+                dialog->move(spot);
                 return;
             }
         }
