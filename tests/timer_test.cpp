@@ -235,7 +235,7 @@ private slots:
     }
 
     // stop() in the handler is final: nothing is armed, and a wake-up that was
-    // already on its way gives no tick.
+    // already on its way gives no tick, nor is its lateness learnt.
     void stopInsideTheHandlerStopsIt() {
         Fixture f(2);
         f.handler = [&f] { f.timer.stop(); };
@@ -243,8 +243,11 @@ private slots:
         QCOMPARE(f.ticks, 1);
         QVERIFY(!f.timer.isActive());
         QVERIFY(!f.waker->due.has_value());
+        const Clock::duration lead = f.timer.lead();
+        testNow += 400us;
         f.waker->wake();
         QCOMPARE(f.ticks, 1);
+        QCOMPARE(f.timer.lead(), lead);
     }
 
     // A waker that wakes the loop before it was asked to gives no tick: it is
