@@ -44,18 +44,21 @@ public:
 // setValue, realValue: process unit; the window's range is -20.0..120.0. Any
 //     finite value whose tenths fit a signed 64-bit integer is accepted, as long
 //     as their difference in tenths fits a signed 32-bit integer.
-// prop: proportional band, process unit; the window's range is 1.0..100.0. A
-//     band of zero tenths in band divides by zero and faults; a negative band
-//     leaves no error in band, so every cycle forces: open when the error is
-//     above the band, closed otherwise.
+// prop: proportional band, process unit; the window's range is 1.0..100.0.
+//     The error is held against the band in whole tenths, but the increment
+//     is divided by prop x 10 unrounded. A band of zero tenths (|prop| up to
+//     0.05) leaves only a zero error in band, and only a band of exactly zero
+//     divides by zero and faults. A band of negative tenths leaves no error
+//     in band, so every cycle forces: open when the error is above the band,
+//     closed otherwise.
 // integ: integral time in periods (seconds); the window's range is 0..8000.
 //     0 switches the integral part off; a negative time is used as given and
 //     turns the integral part against the error.
 //
-// Throws ArithmeticFault for a non-finite argument, tenths or an error out of
-// their integer widths, a zero band in band, or a non-finite increment. The
-// demand OutLevel saturates at the limits of its 32-bit width instead of
-// wrapping.
+// Throws ArithmeticFault for a non-finite argument, tenths, an error or a
+// change of error out of their integer widths, a band of exactly zero in
+// band, or a non-finite increment. The demand OutLevel saturates at the
+// limits of its 32-bit width instead of wrapping.
 void RegulationCycle(TRegulatorState& state, double setValue, double realValue, double prop,
                      std::int32_t integ);
 
