@@ -20,7 +20,7 @@ using namespace regulation;
 
 namespace {
 
-// About 2.4 million calls: half a second on one core.
+// About 2.1 million calls: well under a second on one core.
 constexpr int Periods = 600000;
 constexpr int Checkpoint = 50000;
 
