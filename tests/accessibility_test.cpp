@@ -4,9 +4,11 @@
 #include "ui/URegul.h"
 #include "ui/accessibility/MovementAnnouncer.h"
 #include "ui/clock/TTimer.h"
+#include "ui/controls/TColorButton.h"
 #include "ui/controls/TRadioGroup.h"
 
 #include <QAccessible>
+#include <QColorDialog>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -94,6 +96,34 @@ private slots:
         QCOMPARE(bar->currentValue().toInt(), percent);
         // The same figure as the text beside the bar.
         QCOMPARE(w.get<QLabel>("Label13")->text(), label);
+    }
+
+    // The operator may pick any colour for a lamp, the active one included:
+    // what the lamp is told as follows its output, not its colour.
+    void lampIsToldByItsOutputNotItsColour_data() {
+        QTest::addColumn<QColor>("picked");
+        QTest::addColumn<double>("real");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("red, then on") << QColor(Qt::red) << 20.0 << "OPEN, active";
+        QTest::newRow("green, then on") << QColor(Qt::green) << 20.0 << "OPEN, active";
+        QTest::newRow("red, still off") << QColor(Qt::red) << 30.0 << "OPEN, idle";
+    }
+    void lampIsToldByItsOutputNotItsColour() {
+        QFETCH(QColor, picked);
+        QFETCH(double, real);
+        QFETCH(QString, name);
+        Window w;
+        auto* lamp = w.get<TColorButton>("LedOpen");
+        QTest::mouseClick(lamp, Qt::LeftButton);
+        auto* chooser = lamp->findChild<QColorDialog*>();
+        QVERIFY(chooser);
+        chooser->setCurrentColor(picked);
+        chooser->accept();
+        QCOMPARE(lamp->buttonColor(), picked);
+        w.get<QDoubleSpinBox>("CValue")->setValue(real);
+        w.form.TimerRegulacijaTimer();
+        w.form.TimerRefreshTimer();
+        QCOMPARE(w.told("LedOpen", QAccessible::Name), name);
     }
 
     // What a field means reaches the eye and the ear in the same words.

@@ -21,17 +21,25 @@ const QColor clDefault; // invalid: painted in the style's button colour
 
 // A lamp's name for assistive tools carries its output's state, so that a
 // change raises a name change and reading the row of lamps tells the state.
+QStringView lampState(bool active) {
+    return active ? u", active" : u", idle";
+}
 QString lampName(const QLabel* caption, bool active) {
-    return caption->text() + (active ? QStringLiteral(", active") : QStringLiteral(", idle"));
+    QString name = caption->text();
+    name += lampState(active);
+    return name;
 }
 
 // A lamp shows its output's state in colour and tells it to assistive tools.
+// The colour does not tell what the name says: the operator may have picked
+// red for an idle lamp. Each is set only when it changes, since a new name
+// is an event for every assistive tool listening.
 void showLamp(TColorButton* lamp, const QLabel* caption, bool active) {
     const QColor& color = active ? clRed : clDefault;
-    if (lamp->buttonColor() == color)
-        return;
-    lamp->setButtonColor(color);
-    lamp->setAccessibleName(lampName(caption, active));
+    if (lamp->buttonColor() != color)
+        lamp->setButtonColor(color);
+    if (!lamp->accessibleName().endsWith(lampState(active)))
+        lamp->setAccessibleName(lampName(caption, active));
 }
 
 // The result fields are only written, and only when their text changes.
