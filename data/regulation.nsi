@@ -2,8 +2,9 @@
 ;   makensis -DVERSION=1.0.0 -DSIZE_KB=<n> -DICON=<.ico> -DFILES=<dir> -DOUTFILE=<setup.exe>
 ;            regulation.nsi
 ; FILES holds install.nsh and uninstall.nsh, the lists of the files and
-; folders of the program's folder that the script made from it. The uninstaller removes exactly those, and a folder only once it is
-; empty: whatever else the user kept in the install folder stays.
+; folders of the program's folder that the script made from it. The
+; uninstaller removes exactly those, and a folder only once it is empty:
+; whatever else the user kept in the install folder stays.
 Unicode true
 Target amd64-unicode
 SetCompressor /SOLID lzma
@@ -39,9 +40,12 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright (c) 2026 the regulation d
 !include "WinVer.nsh"
 
 Function .onInit
-    ; Qt 6 needs Windows 8 or later.
-    ${IfNot} ${AtLeastWin8}
-        MessageBox MB_OK|MB_ICONSTOP "${NAME} needs Windows 8 or later." /SD IDOK
+    ; Qt 6.4 supports Windows 10 from version 1809 (build 17763), and its
+    ; DLLs load functions of user32 that older versions lack: there the
+    ; program would not even start.
+    ${IfNot} ${AtLeastWin10}
+    ${OrIfNot} ${AtLeastBuild} 17763
+        MessageBox MB_OK|MB_ICONSTOP "${NAME} needs Windows 10 version 1809 or later." /SD IDOK
         Abort
     ${EndIf}
     SetRegView 64
@@ -54,8 +58,25 @@ Function un.onInit
 FunctionEnd
 
 Section "Install"
+    ; An installed copy is removed first, by its own uninstaller, which knows
+    ; its files: an upgrade leaves none of an older version's behind, and an
+    ; install into another folder leaves no copy unregistered. Run in place
+    ; (_?=), the uninstaller is waited for, and cannot remove itself.
+    ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "InstallLocation"
+    ${If} $0 != ""
+    ${AndIf} ${FileExists} "$0\Uninstall.exe"
+        ExecWait '"$0\Uninstall.exe" /S _?=$0' $1
+        ${If} $1 != "0"
+            MessageBox MB_OK|MB_ICONSTOP "Close ${NAME} before installing it." /SD IDOK
+            Abort
+        ${EndIf}
+        Delete "$0\Uninstall.exe"
+        RMDir "$0"
+    ${EndIf}
     !include "${FILES}\install.nsh"
     WriteUninstaller "$INSTDIR\Uninstall.exe"
+    ; The shortcut starts the program in its own folder, the last SetOutPath.
+    SetOutPath "$INSTDIR"
     CreateShortcut "$SMPROGRAMS\${NAME}.lnk" "$INSTDIR\regulation.exe" "" "$INSTDIR\regulation.exe" 0
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${NAME}"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
@@ -70,6 +91,14 @@ Section "Install"
 SectionEnd
 
 Section "Uninstall"
+    ; The files of a running program cannot be removed: with the program
+    ; open, nothing is removed, so that its entry and uninstaller stay.
+    ClearErrors
+    Delete "$INSTDIR\regulation.exe"
+    ${If} ${Errors}
+        MessageBox MB_OK|MB_ICONSTOP "Close ${NAME} before removing it." /SD IDOK
+        Abort
+    ${EndIf}
     Delete "$SMPROGRAMS\${NAME}.lnk"
     !include "${FILES}\uninstall.nsh"
     Delete "$INSTDIR\Uninstall.exe"

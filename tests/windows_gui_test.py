@@ -6,8 +6,14 @@ server of its own:
 
     tests/wine_session.sh PREFIX tests/windows_gui_test.py SETUP.EXE LINUX_PROGRAM OUT
 
-1. The installer installs silently (/S): the program, its Start-menu entry,
-   the uninstaller and its entry among the installed programs are there.
+1. On Windows 8.1, which Qt 6 does not run on, the installer stops and
+   installs nothing. Elsewhere it installs silently (/S), first into a
+   folder of the user's choosing (/D=). While that copy runs, its
+   uninstaller removes nothing and says so in its exit status, and a new
+   install stops the same way. Once it is closed, an install into Program
+   Files removes that copy first. The program, its Start-menu entry (which
+   starts it in its own folder), the uninstaller and its entry among the
+   installed programs are there.
 2. The installed program opens a window titled "Regulation" that shows the
    layout and defaults of the Linux window (LINUX_PROGRAM), region by region:
    each input and result field holds text of about the same width, as does
@@ -28,6 +34,9 @@ import time
 from pathlib import Path
 
 INSTALL_DIR = "C:\\Program Files\\Regulation"
+# A folder of the user's choosing. NSIS takes /D= and _?= unquoted, which
+# Wine's own command line gives only to a path without spaces.
+OTHER_DIR = "C:\\Elsewhere"
 UNINSTALL_KEY = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Regulation"
 
 # The fields, by caption, at their design places in the window (Part of the
@@ -217,13 +226,69 @@ def type_into(window, image, column, rows, text):
     time.sleep(0.3)
 
 
+def registered_location():
+    """The install folder the uninstall entry names, or None."""
+    key = wine("reg", "query", UNINSTALL_KEY, "/v", "InstallLocation")
+    return key.stdout.split("REG_SZ")[-1].strip() if key.returncode == 0 else None
+
+
+def refused_on_windows_8(setup):
+    """Wine passes for Windows 8.1 for one install, then for 10 again."""
+    wine("winecfg", "-v", "win81")
+    refused = wine(str(setup), "/S")
+    run("wineserver", "-w")
+    wine("winecfg", "-v", "win10")
+    check("installing on Windows 8.1 fails and installs nothing",
+          refused.returncode != 0 and registered_location() is None and
+          not unix_path(INSTALL_DIR).exists(), f"exit {refused.returncode}")
+
+
+def refused_while_running(setup):
+    """Installs into another folder and starts that copy; while it runs, its
+    uninstaller and a new install must both stop, removing nothing."""
+    installed = wine(str(setup), "/S", "/D=" + OTHER_DIR)
+    run("wineserver", "-w")
+    program = unix_path(OTHER_DIR + "\\regulation.exe")
+    check("installed into a folder of the user's choosing",
+          installed.returncode == 0 and program.is_file() and
+          registered_location() == OTHER_DIR, f"exit {installed.returncode}")
+    running = subprocess.Popen(["wine", OTHER_DIR + "\\regulation.exe"],
+                               env=dict(os.environ, LC_ALL="C"))
+    if not check("that copy runs", find_window("Regulation", 60) is not None):
+        running.kill()
+        return
+    # Run in place (_?=), the uninstaller is the process that exits, and
+    # with its own status.
+    removed = wine(OTHER_DIR + "\\Uninstall.exe", "/S", "_?=" + OTHER_DIR)
+    check("uninstalling a running program fails and removes nothing",
+          removed.returncode != 0 and program.is_file() and registered_location() == OTHER_DIR,
+          f"exit {removed.returncode}")
+    again = wine(str(setup), "/S")
+    check("installing over a running program fails and removes nothing",
+          again.returncode != 0 and program.is_file() and registered_location() == OTHER_DIR,
+          f"exit {again.returncode}")
+    running.terminate()
+    run("wineserver", "-k")
+    running.wait()
+
+
+def install_into_program_files(setup):
+    """Installs where the installer would on a fresh machine. The folder's
+    space reaches the installer unquoted through cmd, which waits for it."""
+    windows_setup = run("winepath", "-w", str(setup)).strip()
+    installed = wine("cmd", "/c", f"{windows_setup} /S /D={INSTALL_DIR}")
+    run("wineserver", "-w")
+    return installed
+
+
 def main():
     setup, linux_program, out = Path(sys.argv[1]), sys.argv[2], Path(sys.argv[3])
     out.mkdir(parents=True, exist_ok=True)
 
-    # 1. The silent install.
-    installed = wine(str(setup), "/S")
-    run("wineserver", "-w")
+    # 1. The silent installs.
+    refused_on_windows_8(setup)
+    refused_while_running(setup)
+    installed = install_into_program_files(setup)
     program = unix_path(INSTALL_DIR + "\\regulation.exe")
     uninstaller = unix_path(INSTALL_DIR + "\\Uninstall.exe")
     shortcut = unix_path("C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Regulation.lnk")
@@ -231,6 +296,18 @@ def main():
     check("program installed under Program Files", program.is_file(), str(program))
     check("Start-menu entry", shortcut.is_file(), str(shortcut))
     check("uninstaller", uninstaller.is_file(), str(uninstaller))
+    other = unix_path(OTHER_DIR)
+    check("the copy in the other folder removed first", not other.exists(),
+          ", ".join(p.name for p in other.rglob("*")) if other.exists() else "")
+    check("registered in Program Files", registered_location() == INSTALL_DIR,
+          str(registered_location()))
+    # The shortcut holds the folder it starts in as UTF-16 text. It is the
+    # folder of the last file installed unless the installer says otherwise:
+    # a plugin's.
+    lnk = shortcut.read_bytes() if shortcut.is_file() else b""
+    check("Start-menu entry starts the program in its folder",
+          INSTALL_DIR.encode("utf-16-le") in lnk and
+          (INSTALL_DIR + "\\styles").encode("utf-16-le") not in lnk)
     key = wine("reg", "query", UNINSTALL_KEY, "/v", "UninstallString")
     check("registered among the installed programs", key.returncode == 0 and
           "Uninstall.exe" in key.stdout, key.stdout.strip().splitlines()[-1:] or key.stderr)
