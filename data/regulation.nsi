@@ -65,13 +65,18 @@ Section "Install"
     ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "InstallLocation"
     ${If} $0 != ""
     ${AndIf} ${FileExists} "$0\Uninstall.exe"
+        ; An uninstaller that cannot be run at all is left: the install goes
+        ; on over what it would have removed.
+        ClearErrors
         ExecWait '"$0\Uninstall.exe" /S _?=$0' $1
-        ${If} $1 != "0"
-            MessageBox MB_OK|MB_ICONSTOP "Close ${NAME} before installing it." /SD IDOK
-            Abort
+        ${IfNot} ${Errors}
+            ${If} $1 != "0"
+                MessageBox MB_OK|MB_ICONSTOP "Close ${NAME} before installing it." /SD IDOK
+                Abort
+            ${EndIf}
+            Delete "$0\Uninstall.exe"
+            RMDir "$0"
         ${EndIf}
-        Delete "$0\Uninstall.exe"
-        RMDir "$0"
     ${EndIf}
     !include "${FILES}\install.nsh"
     WriteUninstaller "$INSTDIR\Uninstall.exe"

@@ -28,6 +28,7 @@ Screenshots of both windows are left in OUT. Prints one line per check and
 """
 
 import os
+import struct
 import subprocess
 import sys
 import time
@@ -37,10 +38,11 @@ INSTALL_DIR = "C:\\Program Files\\Regulation"
 # A folder of the user's choosing. NSIS takes /D= and _?= unquoted, which
 # Wine's own command line gives only to a path without spaces.
 OTHER_DIR = "C:\\Elsewhere"
+SHORTCUT = "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Regulation.lnk"
 UNINSTALL_KEY = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Regulation"
 
-# The fields, by caption, at their design places in the window (Part of the
-# layout in ui/URegul.ui): left edge of the column and the group's rows.
+# The fields, by caption, at their design places in the window (the layout
+# in ui/URegul.ui): left edge of the column and the group's rows.
 COLUMNS = {"left": 10, "second": 82, "third": 154, "right": 226}
 FIELD_WIDTH = 50
 VALUE_ROWS = (0, 64)
@@ -238,8 +240,9 @@ def refused_on_windows_8(setup):
     refused = wine(str(setup), "/S")
     run("wineserver", "-w")
     wine("winecfg", "-v", "win10")
+    # 2 is the exit status of an installer its script stops.
     check("installing on Windows 8.1 fails and installs nothing",
-          refused.returncode != 0 and registered_location() is None and
+          refused.returncode == 2 and registered_location() is None and
           not unix_path(INSTALL_DIR).exists(), f"exit {refused.returncode}")
 
 
@@ -257,16 +260,21 @@ def refused_while_running(setup):
     if not check("that copy runs", find_window("Regulation", 60) is not None):
         running.kill()
         return
+    uninstaller = unix_path(OTHER_DIR + "\\Uninstall.exe")
+    shortcut = unix_path(SHORTCUT)
+
+    def untouched():
+        return (uninstaller.is_file() and shortcut.is_file() and
+                registered_location() == OTHER_DIR)
+
     # Run in place (_?=), the uninstaller is the process that exits, and
-    # with its own status.
+    # with its own status: 2 where its script stops it.
     removed = wine(OTHER_DIR + "\\Uninstall.exe", "/S", "_?=" + OTHER_DIR)
     check("uninstalling a running program fails and removes nothing",
-          removed.returncode != 0 and program.is_file() and registered_location() == OTHER_DIR,
-          f"exit {removed.returncode}")
+          removed.returncode == 2 and untouched(), f"exit {removed.returncode}")
     again = wine(str(setup), "/S")
     check("installing over a running program fails and removes nothing",
-          again.returncode != 0 and program.is_file() and registered_location() == OTHER_DIR,
-          f"exit {again.returncode}")
+          again.returncode == 2 and untouched(), f"exit {again.returncode}")
     running.terminate()
     run("wineserver", "-k")
     running.wait()
@@ -291,7 +299,7 @@ def main():
     installed = install_into_program_files(setup)
     program = unix_path(INSTALL_DIR + "\\regulation.exe")
     uninstaller = unix_path(INSTALL_DIR + "\\Uninstall.exe")
-    shortcut = unix_path("C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Regulation.lnk")
+    shortcut = unix_path(SHORTCUT)
     check("installer ran silently", installed.returncode == 0, f"exit {installed.returncode}")
     check("program installed under Program Files", program.is_file(), str(program))
     check("Start-menu entry", shortcut.is_file(), str(shortcut))
@@ -301,13 +309,15 @@ def main():
           ", ".join(p.name for p in other.rglob("*")) if other.exists() else "")
     check("registered in Program Files", registered_location() == INSTALL_DIR,
           str(registered_location()))
-    # The shortcut holds the folder it starts in as UTF-16 text. It is the
-    # folder of the last file installed unless the installer says otherwise:
-    # a plugin's.
+    # The shortcut holds the folder it starts in as a count of UTF-16 units
+    # and the text (Wine counts and writes a closing NUL too); the program's
+    # and its icon's paths are longer. It is the folder of the last file
+    # installed unless the installer says otherwise: a plugin's.
     lnk = shortcut.read_bytes() if shortcut.is_file() else b""
+    folder = INSTALL_DIR.encode("utf-16-le")
     check("Start-menu entry starts the program in its folder",
-          INSTALL_DIR.encode("utf-16-le") in lnk and
-          (INSTALL_DIR + "\\styles").encode("utf-16-le") not in lnk)
+          struct.pack("<H", len(INSTALL_DIR)) + folder in lnk or
+          struct.pack("<H", len(INSTALL_DIR) + 1) + folder + b"\0\0" in lnk)
     key = wine("reg", "query", UNINSTALL_KEY, "/v", "UninstallString")
     check("registered among the installed programs", key.returncode == 0 and
           "Uninstall.exe" in key.stdout, key.stdout.strip().splitlines()[-1:] or key.stderr)
