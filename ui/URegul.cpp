@@ -32,12 +32,11 @@ QString lampName(const QLabel* caption, bool active) {
 
 // A lamp shows its output's state in colour and tells it to assistive tools.
 // The colour does not tell what the name says: the operator may have picked
-// red for an idle lamp. Each is set only when it changes, since a new name
-// is an event for every assistive tool listening.
+// red for an idle lamp. The name is set only when it changes, since a new
+// name is an event for every assistive tool listening; the lamp itself
+// leaves an unchanged colour alone.
 void showLamp(TColorButton* lamp, const QLabel* caption, bool active) {
-    const QColor& color = active ? clRed : clDefault;
-    if (lamp->buttonColor() != color)
-        lamp->setButtonColor(color);
+    lamp->setButtonColor(active ? clRed : clDefault);
     if (!lamp->accessibleName().endsWith(lampState(active)))
         lamp->setAccessibleName(lampName(caption, active));
 }
