@@ -307,8 +307,8 @@ def main():
     other = unix_path(OTHER_DIR)
     check("the copy in the other folder removed first", not other.exists(),
           ", ".join(p.name for p in other.rglob("*")) if other.exists() else "")
-    check("registered in Program Files", registered_location() == INSTALL_DIR,
-          str(registered_location()))
+    location = registered_location()
+    check("registered in Program Files", location == INSTALL_DIR, str(location))
     # The shortcut holds the folder it starts in as a count of UTF-16 units
     # and the text (Wine counts and writes a closing NUL too); the program's
     # and its icon's paths are longer. It is the folder of the last file
