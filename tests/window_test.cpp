@@ -7,6 +7,7 @@
 #include "ui/controls/TRadioGroup.h"
 
 #include <QColorDialog>
+#include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -371,15 +373,64 @@ private slots:
         QTRY_VERIFY(dialog->isVisible());
         QCOMPARE(dialog->currentColor(), lamp->palette().button().color());
         // Modeless: nothing blocks the window, so closing it ends the
-        // program, and the chooser keeps no second one.
+        // program. A second click while it is open keeps no second one, and
+        // leaves the colour being picked, and the chooser's place, alone.
         QVERIFY(!QGuiApplication::modalWindow());
-        QTest::mouseClick(lamp, Qt::LeftButton);
-        QCOMPARE(lamp->findChildren<QColorDialog*>().size(), 1);
         dialog->setCurrentColor(Qt::green);
+        const QPoint place = dialog->pos();
+        QTest::mouseClick(lamp, Qt::LeftButton);
+        QCOMPARE(lamp->findChildren<QColorDialog*>(), QList<QColorDialog*>{dialog});
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->currentColor(), QColor(Qt::green));
+        QCOMPARE(dialog->pos(), place);
         dialog->accept();
         QCOMPARE(lamp->buttonColor(), QColor(Qt::green));
         w.form.TimerRefreshTimer();
         QVERIFY(!lamp->buttonColor().isValid());
+    }
+
+    // A lamp keeps one chooser, built on its first click and shown again on
+    // later ones. However the last opening ended, the next starts from the
+    // lamp's present colour; Escape and Cancel leave the lamp as it was.
+    void chooserIsKeptAndReopensFromTheLamp_data() {
+        QTest::addColumn<QString>("close"); // how the first opening ends, green picked
+        QTest::addColumn<bool>("ticked");   // an actuator tick before the lamp is read
+        QTest::addColumn<QColor>("lamp");   // the lamp's colour then
+        QTest::newRow("Escape") << "Escape" << false << QColor();
+        QTest::newRow("Cancel") << "Cancel" << false << QColor();
+        QTest::newRow("OK") << "OK" << false << QColor(Qt::green);
+        QTest::newRow("OK, then a tick") << "OK" << true << QColor();
+    }
+    void chooserIsKeptAndReopensFromTheLamp() {
+        QFETCH(QString, close);
+        QFETCH(bool, ticked);
+        QFETCH(QColor, lamp);
+        Window w;
+        auto* button = w.get<TColorButton>("LedOpen");
+        QTest::mouseClick(button, Qt::LeftButton);
+        auto* dialog = button->findChild<QColorDialog*>();
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->isVisible());
+        dialog->setCurrentColor(Qt::green);
+        if (close == "Escape") {
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        } else {
+            auto* buttons = dialog->findChild<QDialogButtonBox*>();
+            QVERIFY(buttons);
+            buttons->button(close == "OK" ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)
+                ->click();
+        }
+        QVERIFY(!dialog->isVisible());
+        if (ticked)
+            w.form.TimerRefreshTimer();
+        QCOMPARE(button->buttonColor(), lamp);
+
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(button->findChildren<QColorDialog*>(), QList<QColorDialog*>{dialog});
+        QTRY_VERIFY(dialog->isVisible());
+        QCOMPARE(dialog->currentColor(),
+                 lamp.isValid() ? lamp : button->palette().button().color());
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("OPEN lamp colour"));
     }
 
     // The chooser opens beside the window where the screen has room, and
@@ -417,13 +468,36 @@ private slots:
     }
 
     // Each lamp's chooser says which lamp it is for, and the second opens
-    // clear of the first as well as of the window's values.
+    // clear of the first as well as of the window's values: the first time,
+    // and when both are opened again after Cancel, in the other order, with
+    // the window moved to where the first chooser stood.
+    void choosersNameTheirLampsAndHideNothing_data() {
+        QTest::addColumn<bool>("reopened");
+        QTest::newRow("first openings") << false;
+        QTest::newRow("opened again") << true;
+    }
     void choosersNameTheirLampsAndHideNothing() {
+        QFETCH(bool, reopened);
         Window w;
         const QRect screen = w.form.screen()->availableGeometry();
         w.form.move(screen.topLeft());
         w.form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+        if (reopened) {
+            for (const char* lamp : {"LedClose", "LedOpen"}) {
+                auto* button = w.get<TColorButton>(lamp);
+                QTest::mouseClick(button, Qt::LeftButton);
+                QTRY_VERIFY(button->findChild<QColorDialog*>()->isVisible());
+            }
+            for (const char* lamp : {"LedOpen", "LedClose"})
+                w.get<TColorButton>(lamp)->findChild<QColorDialog*>()->reject();
+            const QPoint first = w.get<TColorButton>("LedClose")
+                                     ->findChild<QColorDialog*>()
+                                     ->frameGeometry()
+                                     .topLeft();
+            w.form.move(first);
+            QTRY_COMPARE(w.form.frameGeometry().topLeft(), first);
+        }
         QList<QColorDialog*> choosers;
         for (const auto& [lamp, title] : {std::pair{"LedOpen", "OPEN lamp colour"},
                                           std::pair{"LedClose", "CLOSE lamp colour"}}) {

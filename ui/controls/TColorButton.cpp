@@ -55,21 +55,28 @@ void TColorButton::paintEvent(QPaintEvent* /*event*/) {
 
 void TColorButton::chooseColor() {
     // One chooser per lamp: another click brings the open one forward.
-    if (chooser_) {
+    if (chooser_ && chooser_->isVisible()) {
         chooser_->raise();
         chooser_->activateWindow();
         return;
     }
-    // Modeless and without a nested event loop: the timers go on, the window
-    // takes input, and closing it ends the program while the chooser is open
-    // (a window-modal chooser would refuse the window's close). Qt's own
-    // dialog, as only that one can be placed.
-    chooser_ = new QColorDialog(color_.isValid() ? color_ : palette().button().color(), this);
-    chooser_->setOption(QColorDialog::DontUseNativeDialog);
-    chooser_->setAttribute(Qt::WA_DeleteOnClose);
-    if (!chooserTitle_.isEmpty())
-        chooser_->setWindowTitle(chooserTitle_);
-    connect(chooser_, &QColorDialog::colorSelected, this, &TColorButton::setButtonColor);
+    // Built once and kept, hidden, for the window's life: Qt keeps the
+    // style's icons of every chooser ever built, so a new one per click
+    // would grow the program by a few KiB each time. Modeless and without
+    // a nested event loop: the timers go on, the window takes input, and
+    // closing it ends the program while the chooser is open (a window-modal
+    // chooser would refuse the window's close). Qt's own dialog, as only
+    // that one can be placed.
+    if (!chooser_) {
+        chooser_ = new QColorDialog(this);
+        chooser_->setOption(QColorDialog::DontUseNativeDialog);
+        if (!chooserTitle_.isEmpty())
+            chooser_->setWindowTitle(chooserTitle_);
+        connect(chooser_, &QColorDialog::colorSelected, this, &TColorButton::setButtonColor);
+    }
+    // Each opening starts from the lamp's present colour, not from what was
+    // picked or cancelled last time.
+    chooser_->setCurrentColor(color_.isValid() ? color_ : palette().button().color());
     place(chooser_);
     chooser_->show();
 }

@@ -4,7 +4,6 @@
 
 #include <QAbstractButton>
 #include <QColor>
-#include <QPointer>
 
 class QColorDialog;
 
@@ -37,7 +36,7 @@ private:
     void chooseColor();
     void place(QColorDialog* dialog) const;
 
-    QPointer<QColorDialog> chooser_;
+    QColorDialog* chooser_ = nullptr; // built on the first click, a child kept hidden
     QString chooserTitle_;
     QColor color_;
     int colorSize_ = 16; // swatch edge, device-independent pixels
