@@ -20,7 +20,9 @@ server of its own:
    each caption of the type selector; the bar is empty.
 3. Keys typed into REAL (20.0) and Travel (1) are taken: the error is then
    twice the band, the valve is driven open, and the bar, read from the
-   screen, fills within a few seconds.
+   screen, fills within a few seconds. For a minute then, REAL is typed to
+   either side of the band in turn: the program runs on and shows nothing
+   but its window.
 4. The uninstaller removes all it installed.
 
 Screenshots of both windows are left in OUT. Prints one line per check and
@@ -228,6 +230,32 @@ def type_into(window, image, column, rows, text):
     time.sleep(0.3)
 
 
+def visible_windows():
+    """The X windows on the screen, by id."""
+    return set(subprocess.run(["xdotool", "search", "--onlyvisible", "--name", ""],
+                              capture_output=True, text=True).stdout.split())
+
+
+def forced_travels(window, image, program, seconds=60):
+    """REAL typed to either side of the band, in turn, for a minute at Travel
+    1: the valve is driven fully open and fully closed, a travel a second,
+    and its every start and stop is told to assistive tools (as UI
+    Automation notifications where Windows has the function; Wine 8 has
+    not). Nothing may crash, and nothing may speak to the operator."""
+    shown = visible_windows()
+    deadline = time.monotonic() + seconds
+    travels = 0
+    while time.monotonic() < deadline and program.poll() is None:
+        type_into(window, image, *FIELDS["REAL"], "40.0" if travels % 2 == 0 else "20.0")
+        travels += 1
+        time.sleep(2)
+    check(f"{travels} forced travels at Travel 1 in {seconds} s: the program runs on",
+          program.poll() is None, f"exit {program.poll()}")
+    new = visible_windows() - shown
+    check("and shows no message", not new,
+          ", ".join(run("xdotool", "getwindowname", w).strip() for w in new))
+
+
 def registered_location():
     """The install folder the uninstall entry names, or None."""
     key = wine("reg", "query", UNINSTALL_KEY, "/v", "InstallLocation")
@@ -355,6 +383,7 @@ def main():
         image = client_image(window, out / "windows-open.png")
         filled = bar_filled(image)
     check("typed REAL 20.0 and Travel 1 fill the bar", filled >= 0.95, f"{filled:.2f} filled")
+    forced_travels(window, windows_image, windows)
     windows.terminate()
     run("wineserver", "-k")
     windows.wait()

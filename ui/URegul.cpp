@@ -4,6 +4,9 @@
 #include "ui/accessibility/AccessibleFactory.h"
 #include "ui/accessibility/AccessibleThrottle.h"
 #include "ui/accessibility/MovementAnnouncer.h"
+#ifdef Q_OS_WIN
+#include "ui/accessibility/UiaNotifier.h"
+#endif
 #include "ui/clock/TTimer.h"
 #include "ui/controls/FieldHelp.h"
 #include "ui/controls/OpaqueBackdrop.h"
@@ -124,6 +127,10 @@ void TFRegulacija::showForAssistiveTools() {
     // reader falls behind and drops what the user does meanwhile.
     AccessibleThrottle::hold(ui_->ProgressBar1);
     announcer_ = new MovementAnnouncer(this, ui_->Label7->text(), ui_->Label12->text());
+#ifdef Q_OS_WIN
+    // Windows screen readers hear the announcer through UI Automation.
+    connect(announcer_, &MovementAnnouncer::told, new UiaNotifier(this), &UiaNotifier::notify);
+#endif
     // Qt's accessible spin boxes read their step from a property of this
     // name, which no spin box has: the step would be told as 0.
     for (QAbstractSpinBox* spin : findChildren<QAbstractSpinBox*>())
