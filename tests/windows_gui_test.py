@@ -250,7 +250,8 @@ def forced_travels(window, image, program, seconds=60):
         travels += 1
         time.sleep(2)
     check(f"{travels} forced travels at Travel 1 in {seconds} s: the program runs on",
-          program.poll() is None, f"exit {program.poll()}")
+          program.poll() is None,
+          "" if program.poll() is None else f"ended with exit {program.poll()}")
     new = visible_windows() - shown
     check("and shows no message", not new,
           ", ".join(run("xdotool", "getwindowname", w).strip() for w in new))
