@@ -71,13 +71,19 @@ strict-clang:
 
 # clang-tidy (.clang-tidy) over the project's own sources, not over moc's and
 # uic's output; the headers come in through them. Needs the strict clang
-# build: its compile database, and the headers moc and uic generate. About
-# three minutes on two cores. clang's count of the warnings it found in
-# system headers, and suppressed, is dropped from the output.
+# build: its compile database, and the headers moc and uic generate. Only the
+# sources that build compiles: those for Windows alone (UI Automation) have
+# no flags here. About three minutes on two cores. clang's count of the
+# warnings it found in system headers, and suppressed, is dropped from the
+# output.
 lint: SHELL := /bin/bash
 lint: strict-clang
 	$(DEPS) lint
 	set -o pipefail; git ls-files '*.cpp' | \
+	    while read -r source; do \
+	        ! grep -qF "\"file\": \"$(CURDIR)/$$source\"" $(STRICT_CLANG_BUILD)/compile_commands.json || \
+	            echo "$$source"; \
+	    done | \
 	    xargs -P $(JOBS) -n 1 clang-tidy-$(CLANG) --quiet -p $(STRICT_CLANG_BUILD) 2>&1 | \
 	    { grep -v '^[0-9]* warnings\? generated\.$$' || true; }
 
