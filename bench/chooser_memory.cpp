@@ -9,6 +9,7 @@
 // last. Prints a ROW line of the growth from the 100th opening to the last,
 // the figure that tells whether each opening keeps something; exits 1 when it
 // reaches GrowthLimitKiB.
+#include "bench/process_status.h"
 #include "ui/Application.h"
 #include "ui/URegul.h"
 #include "ui/controls/TColorButton.h"
@@ -18,7 +19,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 namespace {
 
@@ -27,18 +27,7 @@ constexpr int WarmOpenings = 100;
 constexpr long GrowthLimitKiB = 100;
 
 long anonymousKiB() {
-    std::FILE* status = std::fopen("/proc/self/status", "r");
-    if (!status)
-        return -1;
-    char line[256];
-    long kib = -1;
-    while (std::fgets(line, sizeof line, status))
-        if (std::strncmp(line, "RssAnon:", 8) == 0) {
-            kib = std::strtol(line + 8, nullptr, 10);
-            break;
-        }
-    std::fclose(status);
-    return kib;
+    return processStatusKiB("RssAnon:");
 }
 
 } // namespace

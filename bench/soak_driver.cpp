@@ -10,6 +10,7 @@
 //
 // Exits 1 on a fault report, on growth of 1 MiB or more, or when a timer
 // never ran; a crash ends it by its signal.
+#include "bench/process_status.h"
 #include "ui/Application.h"
 #include "ui/URegul.h"
 
@@ -24,7 +25,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <random>
 
 namespace {
@@ -38,18 +38,7 @@ constexpr long GrowthLimitKiB = 1024;
 constexpr double TravelAwayChance = 0.03;
 
 long residentKiB() {
-    std::FILE* status = std::fopen("/proc/self/status", "r");
-    if (!status)
-        return -1;
-    char line[256];
-    long kib = -1;
-    while (std::fgets(line, sizeof line, status))
-        if (std::strncmp(line, "VmRSS:", 6) == 0) {
-            kib = std::strtol(line + 6, nullptr, 10);
-            break;
-        }
-    std::fclose(status);
-    return kib;
+    return processStatusKiB("VmRSS:");
 }
 
 template <class T> T* child(QWidget& window, const char* name) {
