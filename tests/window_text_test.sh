@@ -40,6 +40,10 @@ for scale in 1 1.25 1.5 1.75 2; do
         [ -n "$window" ] && break
         sleep 0.1
     done
+    if [ -z "$window" ]; then
+        echo "FAIL at $scale: no window titled Regulation within 10 s"
+        exit 1
+    fi
     # Painted once it is mapped; a moment more for the first paint.
     sleep 1
     size=$(xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
