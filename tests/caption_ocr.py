@@ -3,8 +3,14 @@ them: every caption of the window's layout (ui/URegul.ui: the groups' titles,
 the labels' texts, the type's items) must be found, as written, among the
 words that OCR (tesseract) reads in the picture. A glyph drawn with columns
 missing reads as another letter ("Prop" as "Proo"), and its word is not found.
-Tesseract reads an underscore now as part of a word, now as a space: a caption
-with one ("d_level") is found as its parts, one after the other.
+
+What tesseract makes of a whole caption varies with the picture's size, and
+of a small one in a wide face such as Wine's Tahoma it may split a word at a
+wide gap ("OutLe vel"). So the picture is read at three enlargements, and a
+caption counts as read back when one of them reads it, as one word or as
+up to three in a row; the underscore, which tesseract reads now as part of a
+word, now as a space, is left out of both, and a lone 'l' may be read as
+'|'. A glyph cut short reads wrong at every size.
 
     python3 tests/caption_ocr.py URegul.ui PICTURE.png
 
@@ -38,30 +44,38 @@ def captions(ui_file):
     return texts
 
 
-def words(picture):
-    """The words tesseract reads in the picture, in its order, split at
-    underscores; the picture is enlarged four times first, as its models are
-    made for text larger than a window's at 100 %."""
+# Tesseract's models are made for text larger than a window's at 100 %.
+ENLARGEMENTS = (300, 400, 500)
+
+
+def readings(picture):
+    """The words tesseract reads in the picture at each enlargement, in its
+    order, each a list."""
+    found = []
     with tempfile.TemporaryDirectory() as scratch:
         large = Path(scratch) / "large.png"
-        subprocess.run(["convert", str(picture), "-colorspace", "Gray", "-filter", "Lanczos",
-                        "-resize", "400%", str(large)], check=True)
-        # Sparse text: captions stand apart, in no running lines.
-        out = subprocess.run(["tesseract", str(large), "-", "--psm", "11"], check=True,
-                             capture_output=True, text=True).stdout
-    found = []
-    for word in out.split():
-        found += [part for part in word.strip(".,:;'\"|()[]{}").split("_") if part]
+        for percent in ENLARGEMENTS:
+            subprocess.run(["convert", str(picture), "-colorspace", "Gray", "-filter", "Lanczos",
+                            "-resize", f"{percent}%", str(large)], check=True)
+            # Sparse text: captions stand apart, in no running lines.
+            out = subprocess.run(["tesseract", str(large), "-", "--psm", "11"], check=True,
+                                 capture_output=True, text=True).stdout
+            found.append([word.strip(".,:;'\"()[]{}") for word in out.split()])
     return found
+
+
+def comparable(text):
+    return text.replace("_", "").replace("|", "l")
 
 
 def missing(ui_file, picture):
     """The captions not read back from the picture."""
-    read = words(picture)
+    read = [[comparable(word) for word in words] for words in readings(picture)]
 
     def found(caption):
-        parts = caption.split("_")
-        return any(read[i:i + len(parts)] == parts for i in range(len(read)))
+        wanted = comparable(caption)
+        return any("".join(words[i:i + n]) == wanted
+                   for words in read for n in (1, 2, 3) for i in range(len(words)))
 
     return [caption for caption in captions(ui_file) if not found(caption)]
 

@@ -23,7 +23,12 @@ server of its own:
    screen, fills within a few seconds. For a minute then, REAL is typed to
    either side of the band in turn: the program runs on and shows nothing
    but its window.
-4. The uninstaller removes all it installed.
+4. At each display scale a Windows laptop may run at (100 % to 200 %, the
+   registry's LogPixels), the window takes its design size scaled, and
+   every caption of its layout is read back, as written, from its
+   photograph (tests/caption_ocr.py, by OCR): a glyph drawn with columns
+   missing reads as another letter.
+5. The uninstaller removes all it installed.
 
 Screenshots of both windows are left in OUT. Prints one line per check and
 'N passed, N failed' at the end; exits 1 if any check failed.
@@ -36,13 +41,21 @@ import sys
 import time
 from pathlib import Path
 
+import caption_ocr
+
 INSTALL_DIR = "C:\\Program Files\\Regulation"
+UI_FILE = Path(__file__).resolve().parent.parent / "ui" / "URegul.ui"
+# The display's scale as Windows keeps it: dots per inch, 96 being 100 %.
+DESKTOP_KEY = "HKCU\\Control Panel\\Desktop"
+SCALES = (96, 120, 144, 168, 192)
 # A folder of the user's choosing. NSIS takes /D= and _?= unquoted, which
 # Wine's own command line gives only to a path without spaces.
 OTHER_DIR = "C:\\Elsewhere"
 SHORTCUT = "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Regulation.lnk"
 UNINSTALL_KEY = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Regulation"
 
+# The window's client area at 100 % (the layout in ui/URegul.ui).
+DESIGN_SIZE = (295, 292)
 # The fields, by caption, at their design places in the window (the layout
 # in ui/URegul.ui): left edge of the column and the group's rows.
 COLUMNS = {"left": 10, "second": 82, "third": 154, "right": 226}
@@ -167,12 +180,12 @@ def window_geometry(window):
             if key != "WINDOW"}
 
 
-def client_area(geometry):
-    """The window's client area: where the X window's own origin lies, and
-    Wine's frame around it if Wine draws one (the design size is 295 x 292)."""
+def client_area(geometry, size=DESIGN_SIZE):
+    """The window's client area of this size: where it lies in the X window,
+    inside Wine's frame if Wine draws one."""
     width, height = geometry["WIDTH"], geometry["HEIGHT"]
-    border = (width - 295) // 2
-    return border, height - 292 - border, width, height
+    border = (width - size[0]) // 2
+    return border, height - size[1] - border, width, height
 
 
 def find_window(title, timeout):
@@ -186,11 +199,12 @@ def find_window(title, timeout):
     return None
 
 
-def client_image(window, path):
-    """The screenshot of a window's client area, as the layout's coordinates."""
-    left, top, _, _ = client_area(window_geometry(window))
+def client_image(window, path, size=DESIGN_SIZE):
+    """The screenshot of a window's client area of this size (at 100 %, in
+    the layout's coordinates)."""
+    left, top, _, _ = client_area(window_geometry(window), size)
     run("import", "-window", window, str(path))
-    run("convert", str(path), "-crop", f"295x292+{left}+{top}", "+repage", str(path))
+    run("convert", str(path), "-crop", f"{size[0]}x{size[1]}+{left}+{top}", "+repage", str(path))
     return Image(subprocess.run(["convert", str(path), "-depth", "8", "ppm:-"],
                                 check=True, capture_output=True).stdout)
 
@@ -255,6 +269,55 @@ def forced_travels(window, image, program, seconds=60):
     new = visible_windows() - shown
     check("and shows no message", not new,
           ", ".join(run("xdotool", "getwindowname", w).strip() for w in new))
+
+
+def scaled(length, dpi):
+    """A length of the layout at this scale, rounded half up as Qt rounds a
+    window's size."""
+    return (length * dpi + 48) // 96
+
+
+def client_size(window):
+    """The size of the window's client area: all of the X window when no
+    window manager has Wine draw a frame around it, as here."""
+    geometry = window_geometry(window)
+    return geometry["WIDTH"], geometry["HEIGHT"]
+
+
+def end_wine():
+    """Ends the Wine session, if one still runs: its programs and its server."""
+    subprocess.run(["wineserver", "-k"], capture_output=True)
+    run("wineserver", "-w")
+
+
+def text_at_scales(program, out):
+    """The program started anew at each scale, as after a sign-in with the
+    display's scale changed (Wine reads LogPixels when it starts)."""
+    for dpi in SCALES:
+        wine("reg", "add", DESKTOP_KEY, "/v", "LogPixels", "/t", "REG_DWORD", "/d", str(dpi), "/f")
+        end_wine()
+        percent = dpi * 100 // 96
+        started = subprocess.Popen(["wine", program], env=dict(os.environ, LC_ALL="C"))
+        window = find_window("Regulation", 60)
+        if not check(f"window opens at {percent} %", window is not None):
+            started.kill()
+            continue
+        time.sleep(1.5)
+        expected = tuple(scaled(length, dpi) for length in DESIGN_SIZE)
+        size = client_size(window)
+        check(f"window at {percent} % is the layout scaled", size == expected,
+              f"{size[0]} x {size[1]}, not {expected[0]} x {expected[1]}" if size != expected
+              else f"{size[0]} x {size[1]}")
+        picture = out / f"windows-{percent}.png"
+        client_image(window, picture, size)
+        lost = caption_ocr.missing(UI_FILE, picture)
+        check(f"every caption read back at {percent} %", not lost,
+              "not read: " + ", ".join(lost) if lost else "")
+        started.terminate()
+        end_wine()
+        started.wait()
+    wine("reg", "add", DESKTOP_KEY, "/v", "LogPixels", "/t", "REG_DWORD", "/d", "96", "/f")
+    end_wine()
 
 
 def registered_location():
@@ -389,7 +452,10 @@ def main():
     run("wineserver", "-k")
     windows.wait()
 
-    # 4. The uninstall: the uninstaller runs a copy of itself, whose end
+    # 4. The text, whole at every scale.
+    text_at_scales(INSTALL_DIR + "\\regulation.exe", out)
+
+    # 5. The uninstall: the uninstaller runs a copy of itself, whose end
     # wineserver -w waits for.
     removed = wine(str(uninstaller), "/S")
     run("wineserver", "-w")
