@@ -10,7 +10,8 @@ MAKEFLAGS += --no-print-directory
 
 .PHONY: all deps build test run clean format format-check strict strict-gcc strict-clang lint \
         sanitize fuzz bench package autopkgtest package-chroot reproducible release-check \
-        windows-test windows-app windows-gui-test windows-bench mutate
+        windows-test windows-app windows-reproducible windows-gui-test windows-bench mutate \
+        release
 
 # The one clang release the sanitized, fuzz and strict clang builds and lint
 # use; scripts/install-deps installs the same.
@@ -183,8 +184,20 @@ reproducible:
 	JOBS=$(JOBS) scripts/reproducible-check $(REPRODUCIBLE_BUILD)
 
 # Before a release, besides CI: the clean-chroot build and the
-# reproducibility check.
-release-check: package-chroot reproducible
+# reproducibility check of the Debian packages; the Windows files' (which
+# CI checks too); and Qt for Windows built twice, in two caches of its own,
+# whose DLLs must be the same (about an hour on two cores).
+release-check: package-chroot reproducible windows-reproducible
+	$(DEPS) windows-app
+	JOBS=$(JOBS) scripts/windows-qt-reproducible-check build-qt-reproducible
+
+# Every file of the release of HEAD, named with the version, in $(DIST), with
+# their bills of materials and SHA256SUMS (scripts/release); the work tree
+# must not differ from HEAD.
+DIST ?= dist
+release:
+	$(DEPS) test package windows-app
+	scripts/release $(DIST)
 
 # The core and its tests cross-built for Windows x64 with MinGW-w64 and run
 # under Wine, in a prefix of the build's own and without a display
@@ -215,14 +228,29 @@ WINDOWS_APP = $(WINDOWS_BUILD)/app
 PROJECT_VERSION = $(shell grep -m 1 -o 'regulation VERSION [0-9.]*' CMakeLists.txt | cut -d ' ' -f 3)
 WINDOWS_CROSS = -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake -DQT_HOST_PATH=/usr \
     -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/$(shell dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null)/cmake
+# Every build of one commit gives the same bytes: the PE headers' time (ld
+# and strip take it from SOURCE_DATE_EPOCH) and the zip's and installer's
+# are the last commit's, and no path of the checkout is compiled in.
+windows-app: export SOURCE_DATE_EPOCH := $(shell git log -1 --format=%ct 2>/dev/null)
 windows-app:
 	$(DEPS) windows-app
 	qt=$$(JOBS=$(JOBS) scripts/windows-qt) && \
-	    cmake -S . -B $(WINDOWS_APP) -DCMAKE_BUILD_TYPE=Release $(WINDOWS_CROSS) -DCMAKE_PREFIX_PATH=$$qt
+	    cmake -S . -B $(WINDOWS_APP) -DCMAKE_BUILD_TYPE=Release $(WINDOWS_CROSS) -DCMAKE_PREFIX_PATH=$$qt \
+	        -DCMAKE_CXX_FLAGS="-ffile-prefix-map=$(CURDIR)/="
 	cmake --build $(WINDOWS_APP) -j $(JOBS)
 	rm -rf $(WINDOWS_APP)/folder
 	cmake --install $(WINDOWS_APP) --prefix $(WINDOWS_APP)/folder --strip
 	scripts/windows-package $(WINDOWS_APP)/folder $(WINDOWS_BUILD) $(PROJECT_VERSION)
+
+# Two clean clones of HEAD, the second at another depth, in another time
+# zone and locale and with another umask, each building the Windows files as
+# make windows-app does, against the same Qt: regulation.exe, the zip and the
+# installer must come out bit for bit the same
+# (scripts/windows-reproducible-check).
+WINDOWS_REPRODUCIBLE ?= build-windows-reproducible
+windows-reproducible:
+	$(DEPS) windows-app package
+	JOBS=$(JOBS) scripts/windows-reproducible-check $(WINDOWS_REPRODUCIBLE)
 
 # The Windows program under Wine, as a user on Windows meets it: installed
 # silently in a fresh Wine prefix on an X server of its own, compared with the

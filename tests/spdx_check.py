@@ -1,0 +1,206 @@
+#!/usr/bin/env python3
+"""Checks a bill of materials against the rules of SPDX 2.3's JSON form.
+
+    python3 tests/spdx_check.py DOCUMENT.spdx.json...
+
+Debian 12 packages neither an SPDX validator nor SPDX's JSON schema; this
+checks what they check that a document of this project can get wrong: the
+document's required fields and their forms; unique, well-formed element
+identifiers; every relationship between elements that exist, of a type SPDX
+defines, and the document describing a package; each file with a SHA1
+checksum; each licence an expression of identifiers from SPDX's licence list
+as Debian ships it (node-spdx-license-ids, node-spdx-exceptions), or of
+licence references the document defines. Besides, as this project asks of its
+bills: every package has a version and a declared licence.
+
+Prints each fault and exits 1 if there is one.
+"""
+
+import json
+import re
+import sys
+from pathlib import Path
+
+LICENSE_LISTS = Path("/usr/share/nodejs")
+RELATIONSHIP_TYPES = {
+    "DESCRIBES", "DESCRIBED_BY", "CONTAINS", "CONTAINED_BY", "DEPENDS_ON", "DEPENDENCY_OF",
+    "DEPENDENCY_MANIFEST_OF", "BUILD_DEPENDENCY_OF", "DEV_DEPENDENCY_OF",
+    "OPTIONAL_DEPENDENCY_OF", "PROVIDED_DEPENDENCY_OF", "TEST_DEPENDENCY_OF",
+    "RUNTIME_DEPENDENCY_OF", "EXAMPLE_OF", "GENERATES", "GENERATED_FROM", "ANCESTOR_OF",
+    "DESCENDANT_OF", "VARIANT_OF", "DISTRIBUTION_ARTIFACT", "PATCH_FOR", "PATCH_APPLIED",
+    "COPY_OF", "FILE_ADDED", "FILE_DELETED", "FILE_MODIFIED", "EXPANDED_FROM_ARCHIVE",
+    "DYNAMIC_LINK", "STATIC_LINK", "DATA_FILE_OF", "TEST_CASE_OF", "BUILD_TOOL_OF",
+    "DEV_TOOL_OF", "TEST_OF", "TEST_TOOL_OF", "DOCUMENTATION_OF", "OPTIONAL_COMPONENT_OF",
+    "METAFILE_OF", "PACKAGE_OF", "AMENDS", "PREREQUISITE_FOR", "HAS_PREREQUISITE",
+    "REQUIREMENT_DESCRIPTION_FOR", "SPECIFICATION_FOR", "OTHER",
+}
+CHECKSUM_LENGTHS = {"SHA1": 40, "SHA224": 56, "SHA256": 64, "SHA384": 96, "SHA512": 128,
+                    "MD5": 32}
+ELEMENT_ID = re.compile(r"SPDXRef-[A-Za-z0-9.-]+")
+LICENSE_REF = re.compile(r"LicenseRef-[A-Za-z0-9.-]+")
+TIME = re.compile(r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ")
+TOKEN = re.compile(r"\(|\)|[^\s()]+")
+
+
+def license_lists():
+    def load(path):
+        return json.loads((LICENSE_LISTS / path).read_text())
+    licenses = set(load("spdx-license-ids/index.json")) | set(load("spdx-license-ids/deprecated.json"))
+    return licenses, set(load("spdx-exceptions/index.json"))
+
+
+def expression_faults(text, licenses, exceptions, refs):
+    """What is wrong with a licence expression: compound expressions of
+    identifiers (a '+' allowed), joined by AND and OR, in brackets, with
+    WITH an exception; or NONE or NOASSERTION alone."""
+    if text in ("NONE", "NOASSERTION"):
+        return []
+    tokens = TOKEN.findall(text)
+    faults, position = [], 0
+
+    def peek():
+        return tokens[position] if position < len(tokens) else None
+
+    def simple():
+        nonlocal position
+        token = peek()
+        position += 1
+        if token == "(":
+            compound()
+            if peek() != ")":
+                faults.append(f"no ')' in {text!r}")
+            position += 1
+        elif token is None:
+            faults.append(f"{text!r} ends where a licence belongs")
+        elif LICENSE_REF.fullmatch(token):
+            if token not in refs:
+                faults.append(f"{token} is not defined in the document")
+        elif token.removesuffix("+") not in licenses:
+            faults.append(f"{token} is not on SPDX's licence list")
+        if peek() == "WITH":
+            position += 1
+            exception = peek()
+            position += 1
+            if exception not in exceptions:
+                faults.append(f"{exception} is not on SPDX's exception list")
+
+    def compound():
+        nonlocal position
+        simple()
+        while peek() in ("AND", "OR"):
+            position += 1
+            simple()
+
+    compound()
+    if position < len(tokens):
+        faults.append(f"{text!r} goes on after its expression")
+    return faults
+
+
+def faults(document, licenses, exceptions):
+    found = []
+    for field in ("spdxVersion", "dataLicense", "SPDXID", "name", "documentNamespace",
+                  "creationInfo"):
+        if field not in document:
+            found.append(f"no {field}")
+    if document.get("spdxVersion") != "SPDX-2.3":
+        found.append(f"spdxVersion is {document.get('spdxVersion')!r}, not SPDX-2.3")
+    if document.get("dataLicense") != "CC0-1.0":
+        found.append("dataLicense is not CC0-1.0")
+    if document.get("SPDXID") != "SPDXRef-DOCUMENT":
+        found.append("the document's SPDXID is not SPDXRef-DOCUMENT")
+    namespace = document.get("documentNamespace", "")
+    if not re.fullmatch(r"[a-z][a-z0-9+.-]*://[^\s#]+", namespace):
+        found.append(f"documentNamespace {namespace!r} is no absolute URI without '#'")
+    creation = document.get("creationInfo", {})
+    if not TIME.fullmatch(creation.get("created", "")):
+        found.append(f"created {creation.get('created')!r} is not YYYY-MM-DDThh:mm:ssZ")
+    creators = creation.get("creators", [])
+    if not creators or not all(re.match(r"(Person|Organization|Tool): \S", c) for c in creators):
+        found.append(f"creators {creators!r}")
+
+    refs = set()
+    for info in document.get("hasExtractedLicensingInfos", []):
+        if not LICENSE_REF.fullmatch(info.get("licenseId", "")) or not info.get("extractedText"):
+            found.append(f"extracted licence {info.get('licenseId')!r} without id or text")
+        refs.add(info.get("licenseId"))
+
+    ids = ["SPDXRef-DOCUMENT"]
+
+    def check_license(owner, field, value):
+        if value is None:
+            return
+        found.extend(f"{owner} {field}: {fault}"
+                     for fault in expression_faults(value, licenses, exceptions, refs))
+
+    for package in document.get("packages", []):
+        owner = package.get("SPDXID", "a package")
+        ids.append(owner)
+        for field in ("name", "SPDXID", "downloadLocation", "versionInfo", "licenseDeclared"):
+            if not package.get(field):
+                found.append(f"{owner} has no {field}")
+        if package.get("filesAnalyzed", True) and "packageVerificationCode" not in package:
+            found.append(f"{owner}: files analysed, but no packageVerificationCode")
+        for field in ("licenseDeclared", "licenseConcluded"):
+            check_license(owner, field, package.get(field))
+    for file in document.get("files", []):
+        owner = file.get("SPDXID", "a file")
+        ids.append(owner)
+        if not file.get("fileName"):
+            found.append(f"{owner} has no fileName")
+        checksums = {c.get("algorithm"): c.get("checksumValue", "") for c in file.get("checksums", [])}
+        if "SHA1" not in checksums:
+            found.append(f"{owner} has no SHA1 checksum")
+        for algorithm, value in checksums.items():
+            if not re.fullmatch(f"[0-9a-f]{{{CHECKSUM_LENGTHS.get(algorithm, 0)}}}", value):
+                found.append(f"{owner}: {algorithm} {value!r}")
+        check_license(owner, "licenseConcluded", file.get("licenseConcluded"))
+
+    for ident in ids:
+        if not ELEMENT_ID.fullmatch(ident):
+            found.append(f"{ident!r} is no SPDX element identifier")
+    seen = set()
+    for ident in ids:
+        if ident in seen:
+            found.append(f"{ident} is used twice")
+        seen.add(ident)
+    described = set(document.get("documentDescribes", []))
+    for relation in document.get("relationships", []):
+        kind = relation.get("relationshipType")
+        if kind not in RELATIONSHIP_TYPES:
+            found.append(f"relationship type {kind!r}")
+        for end in (relation.get("spdxElementId"), relation.get("relatedSpdxElement")):
+            if end not in seen and end not in ("NONE", "NOASSERTION"):
+                found.append(f"a {kind} relationship names {end!r}, which is not in the document")
+        if kind == "DESCRIBES" and relation.get("spdxElementId") == "SPDXRef-DOCUMENT":
+            described.add(relation.get("relatedSpdxElement"))
+    packages = {p.get("SPDXID") for p in document.get("packages", [])}
+    if not described & packages:
+        found.append("the document describes no package")
+    for ident in described - seen:
+        found.append(f"the document describes {ident!r}, which it does not hold")
+    return found
+
+
+def main(paths):
+    licenses, exceptions = license_lists()
+    failed = False
+    for path in paths:
+        try:
+            document = json.loads(Path(path).read_text())
+        except (OSError, ValueError) as error:
+            print(f"{path}: {error}")
+            failed = True
+            continue
+        found = faults(document, licenses, exceptions)
+        for fault in found:
+            print(f"{path}: {fault}")
+        failed = failed or bool(found)
+        if not found:
+            print(f"{path}: {len(document.get('packages', []))} packages, "
+                  f"{len(document.get('files', []))} files, SPDX 2.3 as far as checked")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]) if len(sys.argv) > 1 else __doc__)
