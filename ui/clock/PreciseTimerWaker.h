@@ -1,7 +1,8 @@
 // The portable waker: a precise Qt timer. Its intervals are whole
-// milliseconds, rounded up here so that it never wakes before its time, and
-// the event dispatcher may round the time left up once more: a wake-up comes
-// up to about 2 ms late.
+// milliseconds, rounded up here, and a timer that fires before the deadline
+// all the same is set again for the rest, so that it never wakes before its
+// time; the event dispatcher may round the time left up once more: a wake-up
+// comes up to about 2 ms late.
 #pragma once
 
 #include "ui/clock/DeadlineWaker.h"
@@ -22,4 +23,5 @@ protected:
 
 private:
     int timerId_ = 0;
+    Clock::time_point deadline_;
 };
