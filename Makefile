@@ -13,10 +13,6 @@ MAKEFLAGS += --no-print-directory
         windows-test windows-app windows-reproducible windows-gui-test windows-bench mutate \
         release
 
-# The one clang release the sanitized, fuzz and strict clang builds and lint
-# use; scripts/install-deps installs the same.
-CLANG = 14
-
 all: build
 
 # make deps GROUPS="test clang": what the targets would install, and no more.
@@ -66,7 +62,7 @@ strict-gcc:
 
 strict-clang:
 	$(DEPS) test bench clang
-	CC=clang-$(CLANG) CXX=clang++-$(CLANG) cmake -S . -B $(STRICT_CLANG_BUILD) $(STRICT_OPTIONS) \
+	CC=clang CXX=clang++ cmake -S . -B $(STRICT_CLANG_BUILD) $(STRICT_OPTIONS) \
 	    -DREGULATION_FUZZ=ON
 	cmake --build $(STRICT_CLANG_BUILD) -j $(JOBS)
 
@@ -85,7 +81,7 @@ lint: strict-clang
 	        ! grep -qF "\"file\": \"$(CURDIR)/$$source\"" $(STRICT_CLANG_BUILD)/compile_commands.json || \
 	            echo "$$source"; \
 	    done | \
-	    xargs -P $(JOBS) -n 1 clang-tidy-$(CLANG) --quiet -p $(STRICT_CLANG_BUILD) 2>&1 | \
+	    xargs -P $(JOBS) -n 1 clang-tidy --quiet -p $(STRICT_CLANG_BUILD) 2>&1 | \
 	    { grep -v '^[0-9]* warnings\? generated\.$$' || true; }
 
 # Every build directory the targets here create.
@@ -108,7 +104,7 @@ sanitize: export LSAN_OPTIONS = suppressions=$(CURDIR)/tests/lsan.supp
 sanitize: export UBSAN_OPTIONS = print_stacktrace=1
 sanitize:
 	$(DEPS) test clang
-	CC=clang-$(CLANG) CXX=clang++-$(CLANG) cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug \
+	CC=clang CXX=clang++ cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug \
 	    -DCMAKE_CXX_FLAGS="$(SANITIZERS) -fno-omit-frame-pointer -g -O1"
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
@@ -119,7 +115,7 @@ sanitize:
 # $(FUZZ_BUILD)/findings/; a finding fails the target.
 fuzz:
 	$(DEPS) test clang
-	CC=clang-$(CLANG) CXX=clang++-$(CLANG) cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	    -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link $(SANITIZERS) -fno-omit-frame-pointer" \
 	    -DREGULATION_FUZZ=ON -DREGULATION_TESTS=OFF -DREGULATION_UI=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target regulator_fuzz
@@ -168,10 +164,11 @@ autopkgtest:
 	rm -rf $(PACKAGE_BUILD)/autopkgtest
 	$(SUDO) autopkgtest --output-dir $(PACKAGE_BUILD)/autopkgtest $(PACKAGE_CHANGES) -- null
 
-# The package built by pbuilder in a clean Debian 12 chroot from the source
-# package alone, which proves the Build-Depends complete. The chroot is made
-# on the first run and kept in $(PACKAGE_BUILD)/chroot/bookworm.tgz; the
-# results go to $(PACKAGE_BUILD)/chroot/result.
+# The package built by pbuilder in a clean chroot of this machine's Debian
+# release from the source package alone, which proves the Build-Depends
+# complete. The chroot is made on the first run and kept in
+# $(PACKAGE_BUILD)/chroot/CODENAME.tgz; the results go to
+# $(PACKAGE_BUILD)/chroot/result.
 package-chroot:
 	$(DEPS) chroot
 	JOBS=$(JOBS) scripts/package-chroot $(PACKAGE_BUILD)/chroot

@@ -10,6 +10,14 @@ include(GNUInstallDirs)
 set(REGULATION_FILES_URL "" CACHE STRING
     "https:// address of the repository's files, for the screenshot in the metainfo")
 
+# The project has no domain of its own yet: example.org stands in for it, as
+# in the desktop id and the contact address, so the homepage is the one the
+# id names until a packager gives the real one. The developer is named by the
+# id's domain part.
+set(REGULATION_HOMEPAGE "https://regulation.example.org/" CACHE STRING
+    "https:// address of the project's homepage, for the metainfo")
+string(REGEX REPLACE "\\.[^.]*$" "" REGULATION_DEVELOPER_ID "${REGULATION_APP_ID}")
+
 # Writes the metainfo to `output`, with the screenshot from `files_url` if it
 # is not empty; the tests make one with an address, too.
 function(regulation_metainfo output files_url)
