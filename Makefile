@@ -9,7 +9,7 @@ DEPS = @scripts/install-deps
 MAKEFLAGS += --no-print-directory
 
 .PHONY: all deps build test run clean format format-check strict strict-gcc strict-clang lint \
-        sanitize fuzz bench package autopkgtest package-chroot reproducible release-check \
+        sanitize fuzz bench package autopkgtest root-check package-chroot reproducible release-check \
         windows-test windows-app windows-reproducible windows-gui-test windows-bench mutate \
         release
 
@@ -87,7 +87,8 @@ lint: strict-clang
 # Every build directory the targets here create.
 clean:
 	rm -rf $(BUILD) $(STRICT_GCC_BUILD) $(STRICT_CLANG_BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) \
-	    $(BENCH_BUILD) $(BENCH_BUILD)-portable $(PACKAGE_BUILD) $(WINDOWS_BUILD) $(MUTATE_BUILD)
+	    $(BENCH_BUILD) $(BENCH_BUILD)-portable $(PACKAGE_BUILD) $(ROOT_BUILD) $(WINDOWS_BUILD) \
+	    $(MUTATE_BUILD)
 
 # Sanitized builds, each in a directory of its own and built with clang: the
 # sanitizers and the fuzzer runtime come with clang (scripts/install-deps).
@@ -172,6 +173,20 @@ autopkgtest:
 package-chroot:
 	$(DEPS) chroot
 	JOBS=$(JOBS) scripts/package-chroot $(PACKAGE_BUILD)/chroot
+
+# A newcomer's path on a fresh minimal machine of a Debian release, SUITE
+# (a code name, or stable for today's), in a root file system of its own
+# made from Debian's archive: a clone of HEAD, make test and make package
+# there, with that release's lintian; then the package that make package
+# built here installed there and checked by its autopkgtest
+# (scripts/debian-root-check). The root is made anew each time, in
+# $(ROOT_BUILD)/SUITE.
+SUITE ?= stable
+ROOT_BUILD ?= build-root
+root-check:
+	$(DEPS) root
+	[ -f $(PACKAGE_CHANGES) ] || $(MAKE) package
+	scripts/debian-root-check $(SUITE) $(ROOT_BUILD)/$(SUITE) $(PACKAGE_CHANGES)
 
 # HEAD's packages built twice, in different directories and at different
 # times, must be bit for bit the same (scripts/reproducible-check).

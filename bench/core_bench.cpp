@@ -85,6 +85,19 @@ double toNanoseconds(double value, benchmark::TimeUnit unit) {
     return value;
 }
 
+// Whether a run ended by SkipWithError, and so has no timings. Google
+// Benchmark 1.7 (Debian 12) flags that in Run::error_occurred; 1.8 and later
+// (Debian 13) replaced it by Run::skipped, an enum that is zero for a run that
+// went through. The int overload wins where its member exists.
+template <typename BenchmarkRun>
+auto endedWithoutTimings(const BenchmarkRun& run, int)
+    -> decltype(static_cast<bool>(run.error_occurred)) {
+    return run.error_occurred;
+}
+template <typename BenchmarkRun> bool endedWithoutTimings(const BenchmarkRun& run, long) {
+    return static_cast<bool>(run.skipped);
+}
+
 // Google Benchmark's console table, and the repetitions of every benchmark
 // kept for the ROW lines.
 class RowReporter : public benchmark::ConsoleReporter {
@@ -94,7 +107,7 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.error_occurred) {
+            if (endedWithoutTimings(run, 0)) {
                 failed_ = true;
                 continue;
             }

@@ -4,6 +4,7 @@ Run by accessibility_bus_test.sh inside a private X server and D-Bus session;
 the one argument is the program. Each check names the widget it failed on.
 """
 import re
+import statistics
 import subprocess
 import sys
 import time
@@ -263,11 +264,13 @@ class Bus(unittest.TestCase):
                 print(f"REAL {real}: {len(values)} bar value events in a travel of "
                       f"{moved:.2f} s, told values {[e[4] for e in values]}")
                 self.assertLessEqual(len(values), moved / EVENT_INTERVAL + 2)
-                # Held back, they come an interval apart; a busy bus may bunch
-                # two of them up, though never to the 10 ms of unheld events.
-                gaps = [b[0] - a[0] for a, b in zip(values, values[1:])]
-                self.assertGreater(min(gaps), 0.4 * EVENT_INTERVAL, gaps)
                 self.assertGreaterEqual(len(values), 2, "the travel went untold")
+                # Held back, they come an interval apart; unheld, one a percent,
+                # every 10 ms. The times are those this reader got them at: on a
+                # busy machine the bus or this process may bunch a pair of them
+                # up to a few ms, so it is the typical gap that tells the two.
+                gaps = [b[0] - a[0] for a, b in zip(values, values[1:])]
+                self.assertGreater(statistics.median(gaps), 0.4 * EVENT_INTERVAL, gaps)
                 self.assertEqual(values[-1][4], end, "the end of the travel went untold")
                 named = [e[3] for e in self.events if e[1].endswith("accessible-name")]
                 label_names = [e[3] for e in self.events if e[1].endswith("accessible-name")

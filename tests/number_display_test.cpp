@@ -69,7 +69,7 @@ private slots:
         edit->setToolTip(QStringLiteral("Increment"));
         QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), edit->mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(edit, &help);
-        QTRY_VERIFY(QToolTip::isVisible());
+        QVERIFY(QTest::qWaitFor([&] { return QToolTip::isVisible(); }));
         QCOMPARE(QToolTip::text(), "Increment\n" + local("-71000.000"));
         QToolTip::hideText();
 

@@ -321,7 +321,7 @@ private slots:
         QSignalSpy spy(&timer, &TTimer::timeout);
         timer.setInterval(2);
         timer.start();
-        QTRY_VERIFY(spy.count() >= 5);
+        QVERIFY(QTest::qWaitFor([&] { return spy.count() >= 5; }));
         QVERIFY(timer.isActive());
         timer.stop();
     }

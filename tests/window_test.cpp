@@ -278,9 +278,9 @@ private slots:
         for (int tick = 2; tick <= 5; ++tick)
             w.form.TimerRefreshTimer();
         QCOMPARE(label->text(), QStringLiteral("1 %"));
-        QTRY_COMPARE(count.paints[label], 1);
+        QVERIFY(QTest::qWaitFor([&] { return count.paints[label] == 1; }));
         // A style may animate the bar: painted at least once, then.
-        QTRY_VERIFY(count.paints[bar] >= 1);
+        QVERIFY(QTest::qWaitFor([&] { return count.paints[bar] >= 1; }));
         QCOMPARE(count.paints[group], 0);
         // Nor does a new text ask the label's parent to lay it out again.
         QCOMPARE(count.layoutRequests, 0);
@@ -370,7 +370,7 @@ private slots:
         QTest::mouseClick(lamp, Qt::LeftButton);
         auto* dialog = lamp->findChild<QColorDialog*>();
         QVERIFY(dialog);
-        QTRY_VERIFY(dialog->isVisible());
+        QVERIFY(QTest::qWaitFor([&] { return dialog->isVisible(); }));
         QCOMPARE(dialog->currentColor(), lamp->palette().button().color());
         // Modeless: nothing blocks the window, so closing it ends the
         // program. A second click while it is open keeps no second one, and
@@ -410,7 +410,7 @@ private slots:
         QTest::mouseClick(button, Qt::LeftButton);
         auto* dialog = button->findChild<QColorDialog*>();
         QVERIFY(dialog);
-        QTRY_VERIFY(dialog->isVisible());
+        QVERIFY(QTest::qWaitFor([&] { return dialog->isVisible(); }));
         dialog->setCurrentColor(Qt::green);
         if (close == "Escape") {
             QTest::keyClick(dialog, Qt::Key_Escape);
@@ -427,7 +427,7 @@ private slots:
 
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(button->findChildren<QColorDialog*>(), QList<QColorDialog*>{dialog});
-        QTRY_VERIFY(dialog->isVisible());
+        QVERIFY(QTest::qWaitFor([&] { return dialog->isVisible(); }));
         QCOMPARE(dialog->currentColor(),
                  lamp.isValid() ? lamp : button->palette().button().color());
         QCOMPARE(dialog->windowTitle(), QStringLiteral("OPEN lamp colour"));
@@ -455,7 +455,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w.form));
         QTest::mouseClick(w.get<TColorButton>("LedClose"), Qt::LeftButton);
         auto* dialog = w.get<QColorDialog>(QString());
-        QTRY_VERIFY(dialog->isVisible());
+        QVERIFY(QTest::qWaitFor([&] { return dialog->isVisible(); }));
         if (screen.width() < w.form.frameGeometry().width() + dialog->frameGeometry().width())
             QSKIP("the screen has no room beside the window");
         const QRect chooser = dialog->frameGeometry();
@@ -487,7 +487,8 @@ private slots:
             for (const char* lamp : {"LedClose", "LedOpen"}) {
                 auto* button = w.get<TColorButton>(lamp);
                 QTest::mouseClick(button, Qt::LeftButton);
-                QTRY_VERIFY(button->findChild<QColorDialog*>()->isVisible());
+                QVERIFY(QTest::qWaitFor(
+                    [&] { return button->findChild<QColorDialog*>()->isVisible(); }));
             }
             for (const char* lamp : {"LedOpen", "LedClose"})
                 w.get<TColorButton>(lamp)->findChild<QColorDialog*>()->reject();
@@ -496,7 +497,7 @@ private slots:
                                      ->frameGeometry()
                                      .topLeft();
             w.form.move(first);
-            QTRY_COMPARE(w.form.frameGeometry().topLeft(), first);
+            QVERIFY(QTest::qWaitFor([&] { return w.form.frameGeometry().topLeft() == first; }));
         }
         QList<QColorDialog*> choosers;
         for (const auto& [lamp, title] : {std::pair{"LedOpen", "OPEN lamp colour"},
@@ -505,7 +506,7 @@ private slots:
             QTest::mouseClick(button, Qt::LeftButton);
             auto* dialog = button->findChild<QColorDialog*>();
             QVERIFY(dialog);
-            QTRY_VERIFY(dialog->isVisible());
+            QVERIFY(QTest::qWaitFor([&] { return dialog->isVisible(); }));
             QCOMPARE(dialog->windowTitle(), QString::fromUtf8(title));
             choosers << dialog;
         }
@@ -534,13 +535,13 @@ private slots:
         form.findChild<QSpinBox*>("Hod")->setValue(1);
         regulation->setInterval(1);
         regulation->start();
-        QTRY_COMPARE(visibleTopLevels("QMessageBox").size(), 1);
+        QVERIFY(QTest::qWaitFor([&] { return visibleTopLevels("QMessageBox").size() == 1; }));
         auto* box = qobject_cast<QMessageBox*>(visibleTopLevels("QMessageBox").first());
         QCOMPARE(box->text(), QStringLiteral("Division by zero"));
         QVERIFY(!regulation->isActive());
         QVERIFY(refresh->isActive());
         QSignalSpy ticks(refresh, &TTimer::timeout);
-        QTRY_VERIFY(ticks.count() > 5);
+        QVERIFY(QTest::qWaitFor([&] { return ticks.count() > 5; }));
         QCOMPARE(visibleTopLevels("QMessageBox").size(), 1);
     }
 
@@ -583,7 +584,7 @@ private slots:
             w.form.showMaximized();
         else
             w.form.showFullScreen();
-        QTRY_COMPARE(w.form.windowState(), Qt::WindowNoState);
+        QVERIFY(QTest::qWaitFor([&] { return w.form.windowState() == Qt::WindowNoState; }));
         QCoreApplication::processEvents();
         QCOMPARE(w.form.size(), design);
         QCOMPARE(w.form.windowHandle()->size(), design);
