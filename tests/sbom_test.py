@@ -145,7 +145,7 @@ FAULTS = [
     ("a supplier not asserted", setitem(["packages", 0, "supplier"], "NOASSERTION"),
      "SPDXRef-Package-regulation names no supplier"),
     ("a Debian package with no purl", lambda d: d["packages"][1].pop("externalRefs"),
-     "a Debian package with no purl pkg:deb/debian/qt6-base@6.4.2%2Bdfsg-10?"),
+     "a Debian package with no purl pkg:deb/debian/qt6-base@6.4.2+dfsg-10?"),
     ("a Debian purl without the release",
      setitem(["packages", 1, "externalRefs", 0, "referenceLocator"], QT_PURL.split("&")[0]),
      "a Debian package with no purl"),
