@@ -182,6 +182,34 @@ class SpdxCheck(unittest.TestCase):
     def test_sound_document_passes(self):
         self.assertEqual(spdx_check.faults(SOUND, *self.lists), [])
 
+    PURLS = [
+        # (the Debian package's name and version, its purl, whether that names it)
+        ("libstdc++6", "12.2.0-14+deb12u1",
+         "pkg:deb/debian/libstdc%2B%2B6@12.2.0-14%2Bdeb12u1?arch=amd64&distro=debian-12", True),
+        ("libstdc++6", "12.2.0-14+deb12u1",
+         "pkg:deb/debian/libstdc++6@12.2.0-14+deb12u1?arch=amd64&distro=debian-12", True),
+        ("zlib1g", "1:1.2.13.dfsg-1",
+         "pkg:deb/debian/zlib1g@1:1.2.13.dfsg-1?arch=amd64&distro=debian-12", True),
+        ("zlib1g", "1:1.2.13.dfsg-1", "pkg:deb/debian/zlib1g@1:1.2.13.dfsg-1?arch=amd64", False),
+        ("zlib1g", "1:1.2.13.dfsg-1",
+         "pkg:deb/debian/zlib1g@1.2.13.dfsg-1?arch=amd64&distro=debian-12", False),
+        ("libstdc++6", "12.2.0-14+deb12u1",
+         "pkg:deb/debian/libstdc6@12.2.0-14%2Bdeb12u1?arch=amd64&distro=debian-12", False),
+        ("libc6", "2.36-9", "pkg:rpm/debian/libc6@2.36-9?distro=debian-12", False),
+    ]
+
+    def test_debian_purls(self):
+        for name, version, purl, names_it in self.PURLS:
+            package = {"SPDXID": "SPDXRef-Package-x", "name": name, "versionInfo": version,
+                       "supplier": "Organization: Debian",
+                       "externalRefs": [sbom.purl_ref(purl)]}
+            with self.subTest(purl):
+                self.assertEqual(not spdx_check.reference_faults(package), names_it)
+            # And the purl scripts/sbom writes of it.
+            package["externalRefs"] = [sbom.deb_purl(name, version, "amd64")]
+            with self.subTest(f"scripts/sbom's of {name} {version}"):
+                self.assertEqual(spdx_check.reference_faults(package), [])
+
     def test_verification_code_is_optional(self):
         # SPDX 2.3 made it so, for packages whose files were analysed too.
         document = broken(lambda d: d["packages"][0].pop("packageVerificationCode"))

@@ -251,15 +251,15 @@ def reference_faults(package):
             if category != "SECURITY" or not CPE23.fullmatch(locator):
                 found.append(f"{owner}: CPE {locator!r} under {category}")
     if package.get("supplier") == DEBIAN:
-        debian = f"pkg:deb/debian/{package.get('name')}@"
-
         def names_it(purl):
-            version, _, qualifiers = purl.removeprefix(debian).partition("?")
-            return (purl.startswith(debian) and re.search(r"(^|&)distro=[^&]+", qualifiers)
-                    and urllib.parse.unquote(version) == package.get("versionInfo"))
+            name, _, rest = purl.removeprefix("pkg:deb/debian/").partition("@")
+            version, _, qualifiers = rest.partition("?")
+            return (purl.startswith("pkg:deb/debian/") and re.search(r"(^|&)distro=", qualifiers)
+                    and [urllib.parse.unquote(name), urllib.parse.unquote(version)]
+                    == [package.get("name"), package.get("versionInfo")])
         if not any(names_it(purl) for purl in purls):
-            found.append(f"{owner}: a Debian package with no purl "
-                         f"{debian}{package.get('versionInfo')}?…distro=…")
+            found.append(f"{owner}: a Debian package with no purl pkg:deb/debian/"
+                         f"{package.get('name')}@{package.get('versionInfo')}?…distro=…")
     return found
 
 
