@@ -205,11 +205,13 @@ release-check: package-chroot reproducible windows-reproducible
 
 # Every file of the release of HEAD, named with the version, in $(DIST), with
 # their bills of materials and SHA256SUMS (scripts/release); the work tree
-# must not differ from HEAD.
+# must not differ from HEAD. SIGNING_KEY=<fingerprint> signs SHA256SUMS with
+# that key of gpg's.
 DIST ?= dist
+SIGNING_KEY ?=
 release:
-	$(DEPS) test package windows-app
-	scripts/release $(DIST)
+	$(DEPS) test package windows-app release
+	SIGNING_KEY=$(SIGNING_KEY) scripts/release $(DIST)
 
 # The core and its tests cross-built for Windows x64 with MinGW-w64 and run
 # under Wine, in a prefix of the build's own and without a display

@@ -1,23 +1,33 @@
 #!/usr/bin/env python3
-"""Checks a bill of materials against the rules of SPDX 2.3's JSON form.
+"""Checks a bill of materials against the rules of SPDX 2.3's JSON form that
+SPDX's own Go library (tests/spdx_validate.go) leaves unchecked, and against
+what scanners need of it.
 
     python3 tests/spdx_check.py DOCUMENT.spdx.json...
 
-Debian 12 packages neither an SPDX validator nor SPDX's JSON schema; this
-checks what they check that a document of this project can get wrong: the
-document's required fields and their forms; unique, well-formed element
-identifiers; every relationship between elements that exist, of a type SPDX
-defines, and the document describing a package; each file with a SHA1
-checksum; each licence an expression of identifiers from SPDX's licence list
-as Debian ships it (node-spdx-license-ids, node-spdx-exceptions), or of
-licence references the document defines. Besides, as this project asks of its
-bills: every package has a version and a declared licence.
+SPDX 2.3: the document's required fields and their forms; unique,
+well-formed element identifiers; relationships of a type SPDX defines, and
+the document describing a package; each file with a SHA1 checksum; each
+licence an expression of identifiers from SPDX's licence list as Debian
+ships it (node-spdx-license-ids, node-spdx-exceptions), or of licence
+references the document defines; a package whose files were not analysed
+holds no files, no verification code and no licences from files (7.8), and
+a verification code is that of the package's files (7.9). External
+references: a purl under PACKAGE-MANAGER, a CPE 2.3 under SECURITY.
+
+The NTIA's minimum elements: every package has a supplier, a name, a version
+and an identifier, and takes part in a relationship; the document has its
+authors and its time. Besides, as this project asks of its bills: every
+package has a declared licence, and each of Debian's packages carries its
+Debian package URL, with the release, so that scanners match it.
 
 Prints each fault and exits 1 if there is one.
 """
 
+import hashlib
 import json
 import re
+import urllib.parse
 import sys
 from pathlib import Path
 
@@ -40,6 +50,9 @@ ELEMENT_ID = re.compile(r"SPDXRef-[A-Za-z0-9.-]+")
 LICENSE_REF = re.compile(r"LicenseRef-[A-Za-z0-9.-]+")
 TIME = re.compile(r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ")
 TOKEN = re.compile(r"\(|\)|[^\s()]+")
+PURL = re.compile(r"pkg:[a-z][a-z0-9.+-]*/[^\s?#@]+(@[^\s?#]+)?(\?[^\s#]*)?(#\S*)?")
+CPE23 = re.compile(r"cpe:2\.3:[aho*-](:[^:\s]+){10}")
+DEBIAN = "Organization: Debian"
 
 
 def license_lists():
@@ -139,10 +152,11 @@ def faults(document, licenses, exceptions):
         for field in ("name", "SPDXID", "downloadLocation", "versionInfo", "licenseDeclared"):
             if not package.get(field):
                 found.append(f"{owner} has no {field}")
-        if package.get("filesAnalyzed", True) and "packageVerificationCode" not in package:
-            found.append(f"{owner}: files analysed, but no packageVerificationCode")
+        if package.get("supplier", "NOASSERTION") == "NOASSERTION":
+            found.append(f"{owner} names no supplier")
         for field in ("licenseDeclared", "licenseConcluded"):
             check_license(owner, field, package.get(field))
+        found.extend(reference_faults(package))
     for file in document.get("files", []):
         owner = file.get("SPDXID", "a file")
         ids.append(owner)
@@ -156,6 +170,7 @@ def faults(document, licenses, exceptions):
                 found.append(f"{owner}: {algorithm} {value!r}")
         check_license(owner, "licenseConcluded", file.get("licenseConcluded"))
 
+    found.extend(analysis_faults(document))
     for ident in ids:
         if not ELEMENT_ID.fullmatch(ident):
             found.append(f"{ident!r} is no SPDX element identifier")
@@ -165,20 +180,86 @@ def faults(document, licenses, exceptions):
             found.append(f"{ident} is used twice")
         seen.add(ident)
     described = set(document.get("documentDescribes", []))
+    related = set()
     for relation in document.get("relationships", []):
         kind = relation.get("relationshipType")
         if kind not in RELATIONSHIP_TYPES:
             found.append(f"relationship type {kind!r}")
-        for end in (relation.get("spdxElementId"), relation.get("relatedSpdxElement")):
-            if end not in seen and end not in ("NONE", "NOASSERTION"):
-                found.append(f"a {kind} relationship names {end!r}, which is not in the document")
         if kind == "DESCRIBES" and relation.get("spdxElementId") == "SPDXRef-DOCUMENT":
             described.add(relation.get("relatedSpdxElement"))
-    packages = {p.get("SPDXID") for p in document.get("packages", [])}
-    if not described & packages:
+        elif kind not in ("DESCRIBES", "DESCRIBED_BY"):
+            related.update((relation.get("spdxElementId"), relation.get("relatedSpdxElement")))
+    packages = [p.get("SPDXID") for p in document.get("packages", [])]
+    if not described & set(packages):
         found.append("the document describes no package")
-    for ident in described - seen:
-        found.append(f"the document describes {ident!r}, which it does not hold")
+    if len(packages) > 1:
+        found.extend(f"{ident} takes part in no relationship" for ident in packages
+                     if ident not in related)
+    return found
+
+
+def analysis_faults(document):
+    """SPDX 2.3, 7.8 and 7.9: a package whose files were not analysed holds
+    none, has no verification code and no licences from files; a package's
+    verification code is the SHA1 of its files' SHA1s, sorted and joined."""
+    sha1s = {f.get("SPDXID"): c.get("checksumValue") for f in document.get("files", [])
+             for c in f.get("checksums", []) if c.get("algorithm") == "SHA1"}
+    held = {}
+    for relation in document.get("relationships", []):
+        whole, kind, part = (relation.get("spdxElementId"), relation.get("relationshipType"),
+                             relation.get("relatedSpdxElement"))
+        if kind == "CONTAINED_BY":
+            whole, part = part, whole
+        if kind in ("CONTAINS", "CONTAINED_BY") and part in sha1s:
+            held.setdefault(whole, set()).add(part)
+    for package in document.get("packages", []):
+        held.setdefault(package.get("SPDXID"), set()).update(package.get("hasFiles", []))
+    found = []
+    for package in document.get("packages", []):
+        owner, files = package.get("SPDXID"), held.get(package.get("SPDXID"), set())
+        code = package.get("packageVerificationCode")
+        if package.get("filesAnalyzed", True) is False:
+            if files:
+                found.append(f"{owner}: its files were not analysed (filesAnalyzed false), "
+                             f"yet it holds {len(files)}")
+            for field in ("packageVerificationCode", "licenseInfoFromFiles"):
+                if field in package:
+                    found.append(f"{owner}: {field} with files not analysed")
+        elif code and not code.get("packageVerificationCodeExcludedFiles"):
+            expected = hashlib.sha1("".join(sorted(sha1s.get(f, "") for f in files))
+                                    .encode()).hexdigest()
+            if code.get("packageVerificationCodeValue") != expected:
+                found.append(f"{owner}: packageVerificationCode "
+                             f"{code.get('packageVerificationCodeValue')!r} is not that of its "
+                             f"{len(files)} files ({expected})")
+    return found
+
+
+def reference_faults(package):
+    """A package's purls and CPEs in their forms and categories; a Debian
+    package's purl naming it, its version and the release."""
+    owner, found = package.get("SPDXID"), []
+    purls = []
+    for ref in package.get("externalRefs", []):
+        category, kind = ref.get("referenceCategory"), ref.get("referenceType")
+        locator = ref.get("referenceLocator", "")
+        if kind == "purl":
+            purls.append(locator)
+            if category not in ("PACKAGE-MANAGER", "PACKAGE_MANAGER") or not PURL.fullmatch(locator):
+                found.append(f"{owner}: purl {locator!r} under {category}")
+        elif kind == "cpe23Type":
+            if category != "SECURITY" or not CPE23.fullmatch(locator):
+                found.append(f"{owner}: CPE {locator!r} under {category}")
+    if package.get("supplier") == DEBIAN:
+        def names_it(purl):
+            name, _, rest = purl.removeprefix("pkg:deb/debian/").partition("@")
+            version, _, qualifiers = rest.partition("?")
+            return (purl.startswith("pkg:deb/debian/") and re.search(r"(^|&)distro=", qualifiers)
+                    and [urllib.parse.unquote(name), urllib.parse.unquote(version)]
+                    == [package.get("name"), package.get("versionInfo")])
+        if not any(names_it(purl) for purl in purls):
+            found.append(f"{owner}: a Debian package with no purl pkg:deb/debian/"
+                         f"{package.get('name')}@{package.get('versionInfo')}?…distro=…")
     return found
 
 
