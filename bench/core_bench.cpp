@@ -90,11 +90,12 @@ double toNanoseconds(double value, benchmark::TimeUnit unit) {
 // (Debian 13) replaced it by Run::skipped, an enum that is zero for a run that
 // went through. The int overload wins where its member exists.
 template <typename BenchmarkRun>
-auto endedWithoutTimings(const BenchmarkRun& run, int)
+auto endedWithoutTimings(const BenchmarkRun& run, int /*preferred*/)
     -> decltype(static_cast<bool>(run.error_occurred)) {
     return run.error_occurred;
 }
-template <typename BenchmarkRun> bool endedWithoutTimings(const BenchmarkRun& run, long) {
+template <typename BenchmarkRun>
+bool endedWithoutTimings(const BenchmarkRun& run, long /*fallback*/) {
     return static_cast<bool>(run.skipped);
 }
 

@@ -98,6 +98,8 @@ Run runOnce(const std::string& path) {
     const std::string fdText = std::to_string(pipeFds[1]);
     setenv("REGULATION_FIRST_PAINT_FD", fdText.c_str(), 1);
     const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (devNull < 0)
+        throw std::runtime_error(std::string("/dev/null: ") + std::strerror(errno));
     // execv takes its arguments as char*. Copied here, so that the child
     // allocates nothing between fork and exec.
     std::string program = path;
@@ -168,8 +170,8 @@ void ratioRow(const char* metric, double ratio, const char* target) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    int runs = DefaultRuns;
-    if (argc > 2 || (argc == 2 && (runs = std::atoi(argv[1])) < LeastRuns)) {
+    const int runs = argc == 2 ? std::atoi(argv[1]) : DefaultRuns;
+    if (argc > 2 || runs < LeastRuns) {
         std::fprintf(stderr, "usage: %s [RUNS]   (RUNS >= %d, default %d)\n", argv[0], LeastRuns,
                      DefaultRuns);
         return 2;
