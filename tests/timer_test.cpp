@@ -1,7 +1,8 @@
 // The actuator's clock. Its rules are checked against a clock and a waker the
 // test controls: when the next tick is due, and how the wake-ups' lateness is
 // learnt. The real wakers are checked for what no fake can show: that they
-// wake the event loop, and never before their time.
+// wake the event loop, and never before their time. The Qt timer's waker is
+// also run on the test's clock, on which its timer can fire early anywhere.
 #include "ui/clock/DeadlineWaker.h"
 #include "ui/clock/PreciseTimerWaker.h"
 #include "ui/clock/TTimer.h"
@@ -14,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -304,6 +306,42 @@ private slots:
         waker->cancel();
     }
 
+    // A precise Qt timer counts its whole milliseconds on a clock of its own,
+    // which may fire it before the deadline on the waker's clock (Wine's
+    // does, by up to a millisecond). Each early firing sets it again for the
+    // rest, and the loop is woken once, by the first firing at or after the
+    // deadline. The waker reads the test's clock, which is set as each of its
+    // timer's events is delivered: `fires`, counted from the deadline.
+    void preciseTimerFiredEarlyIsSetAgain_data() {
+        QTest::addColumn<QList<Clock::duration>>("fires");
+        QTest::newRow("on time") << QList<Clock::duration>{0us};
+        QTest::newRow("a millisecond early") << QList<Clock::duration>{-1ms, 0us};
+        QTest::newRow("a microsecond early, then late") << QList<Clock::duration>{-1us, 300us};
+        QTest::newRow("early twice") << QList<Clock::duration>{-1ms, -400us, 20us};
+    }
+    void preciseTimerFiredEarlyIsSetAgain() {
+        QFETCH(QList<Clock::duration>, fires);
+        const auto deadline = Clock::time_point(1h);
+        testNow = deadline - 3ms;
+        clockAtTimerEvents_.clear();
+        for (const Clock::duration fire : fires)
+            clockAtTimerEvents_ << deadline + fire;
+        timerEvents_ = 0;
+        PreciseTimerWaker waker(&readTestNow, nullptr);
+        waker.installEventFilter(this);
+        std::vector<Clock::time_point> wakes;
+        QEventLoop loop;
+        connect(&waker, &DeadlineWaker::woken, &loop, [&] {
+            wakes.push_back(testNow);
+            loop.quit();
+        });
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        waker.wakeAt(deadline);
+        loop.exec();
+        QCOMPARE(wakes, std::vector<Clock::time_point>{deadline + fires.last()});
+        QCOMPARE(timerEvents_, fires.size());
+    }
+
     void stoppedTimerStaysSilent() {
         TTimer timer;
         QSignalSpy spy(&timer, &TTimer::timeout);
@@ -325,6 +363,21 @@ private slots:
         QVERIFY(timer.isActive());
         timer.stop();
     }
+
+protected:
+    // The test's clock as a waker's timer fires: each timer event delivered
+    // to the waker sets it to the next of the times given, the last staying.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Timer && !clockAtTimerEvents_.isEmpty()) {
+            testNow = clockAtTimerEvents_[std::min(timerEvents_, clockAtTimerEvents_.size() - 1)];
+            ++timerEvents_;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QList<Clock::time_point> clockAtTimerEvents_;
+    qsizetype timerEvents_ = 0;
 };
 
 QTEST_GUILESS_MAIN(TimerTest)

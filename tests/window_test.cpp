@@ -439,6 +439,51 @@ private slots:
         QCOMPARE(dialog->windowTitle(), QStringLiteral("OPEN lamp colour"));
     }
 
+    // A lamp's chooser shows the title set last: before the chooser was
+    // built, while it is open, or while it is kept hidden between openings.
+    // An empty title is Qt's own.
+    void chooserShowsTheTitleSetLast_data() {
+        QTest::addColumn<QString>("first");   // set before the first click
+        QTest::addColumn<QString>("renamed"); // while the chooser is "open" or "hidden", or never
+        QTest::addColumn<QString>("then");
+        const QString openLamp = QStringLiteral("OPEN lamp colour");
+        const QString closeLamp = QStringLiteral("CLOSE lamp colour");
+        QTest::newRow("named before it is built") << openLamp << QString() << QString();
+        QTest::newRow("named while open") << QString() << "open" << openLamp;
+        QTest::newRow("named while hidden") << QString() << "hidden" << openLamp;
+        QTest::newRow("renamed while open") << openLamp << "open" << closeLamp;
+        QTest::newRow("renamed while hidden") << openLamp << "hidden" << closeLamp;
+        QTest::newRow("cleared while hidden") << openLamp << "hidden" << QString();
+    }
+    void chooserShowsTheTitleSetLast() {
+        QFETCH(QString, first);
+        QFETCH(QString, renamed);
+        QFETCH(QString, then);
+        const QString qtTitle = QColorDialog().windowTitle();
+        QVERIFY(!qtTitle.isEmpty());
+        TColorButton lamp;
+        lamp.setChooserTitle(first);
+        lamp.click();
+        auto* chooser = lamp.findChild<QColorDialog*>();
+        QVERIFY(chooser);
+        QVERIFY(chooser->isVisible());
+        QString shown = first;
+        if (!renamed.isEmpty()) {
+            if (renamed == "hidden")
+                chooser->reject();
+            lamp.setChooserTitle(then);
+            shown = then;
+            if (renamed == "hidden") {
+                QVERIFY(!chooser->isVisible());
+                lamp.click();
+            }
+        }
+        QCOMPARE(lamp.findChildren<QColorDialog*>(), QList<QColorDialog*>{chooser});
+        QVERIFY(chooser->isVisible());
+        QCOMPARE(lamp.chooserTitle(), shown);
+        QCOMPARE(chooser->windowTitle(), shown.isEmpty() ? qtTitle : shown);
+    }
+
     // The chooser opens beside the window where the screen has room, and
     // hides none of the values. The window stands at one side of the screen,
     // `margin` pixels from its edge: 100 leave room for part of the chooser

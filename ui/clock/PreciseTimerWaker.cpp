@@ -14,7 +14,7 @@ void PreciseTimerWaker::wakeAt(Clock::time_point time) {
     cancel();
     // Rounded up: a Qt timer's interval is whole milliseconds, and an early
     // wake-up would be an early tick.
-    const auto left = std::max(ceil<milliseconds>(time - Clock::now()), milliseconds(0));
+    const auto left = std::max(ceil<milliseconds>(time - now_()), milliseconds(0));
     deadline_ = time;
     timerId_ = startTimer(left, Qt::PreciseTimer);
 }
@@ -31,7 +31,7 @@ void PreciseTimerWaker::timerEvent(QTimerEvent* event) {
     // A timer of whole milliseconds counted on another clock may still fire
     // before the deadline (Wine's does, by up to a millisecond): the rest is
     // waited out.
-    if (Clock::now() < deadline_)
+    if (now_() < deadline_)
         return wakeAt(deadline_);
     cancel(); // one wake-up per wakeAt()
     emit woken();

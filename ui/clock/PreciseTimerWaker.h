@@ -11,7 +11,14 @@ class PreciseTimerWaker final : public DeadlineWaker {
     Q_OBJECT
 
 public:
-    explicit PreciseTimerWaker(QObject* parent = nullptr) : DeadlineWaker(parent) {}
+    using Now = Clock::time_point (*)();
+
+    explicit PreciseTimerWaker(QObject* parent = nullptr)
+        : PreciseTimerWaker(&Clock::now, parent) {}
+    // A clock of the caller's in place of the steady clock. The deadline and
+    // the time left are read on it, so that a timer firing early can be had
+    // on any platform, not only where Qt's timers count on another clock.
+    PreciseTimerWaker(Now now, QObject* parent) : DeadlineWaker(parent), now_(now) {}
     ~PreciseTimerWaker() override;
     Q_DISABLE_COPY_MOVE(PreciseTimerWaker)
 
@@ -22,6 +29,7 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
+    Now now_;
     int timerId_ = 0;
     Clock::time_point deadline_;
 };

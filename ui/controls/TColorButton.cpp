@@ -34,6 +34,19 @@ void TColorButton::setBorderWidth(int width) {
     update();
 }
 
+void TColorButton::setChooserTitle(const QString& title) {
+    chooserTitle_ = title;
+    // A chooser already built, open or hidden, is titled at once: it is kept
+    // for the window's life and would otherwise show the title it was built
+    // with.
+    if (chooser_)
+        titleChooser();
+}
+
+void TColorButton::titleChooser() {
+    chooser_->setWindowTitle(chooserTitle_.isEmpty() ? qtChooserTitle_ : chooserTitle_);
+}
+
 QSize TColorButton::sizeHint() const {
     return {30, 20};
 }
@@ -70,8 +83,8 @@ void TColorButton::chooseColor() {
     if (!chooser_) {
         chooser_ = new QColorDialog(this);
         chooser_->setOption(QColorDialog::DontUseNativeDialog);
-        if (!chooserTitle_.isEmpty())
-            chooser_->setWindowTitle(chooserTitle_);
+        qtChooserTitle_ = chooser_->windowTitle();
+        titleChooser();
         connect(chooser_, &QColorDialog::colorSelected, this, &TColorButton::setButtonColor);
     }
     // Each opening starts from the lamp's present colour, not from what was

@@ -23,9 +23,10 @@ public:
     void setButtonColorSize(int size);
     int borderWidth() const { return borderWidth_; }
     void setBorderWidth(int width);
-    // The colour chooser's window title: which lamp it is for.
+    // The colour chooser's window title: which lamp it is for; empty, Qt's
+    // own. It may be set before the chooser is built or after.
     QString chooserTitle() const { return chooserTitle_; }
-    void setChooserTitle(const QString& title) { chooserTitle_ = title; }
+    void setChooserTitle(const QString& title);
 
     QSize sizeHint() const override;
 
@@ -34,10 +35,12 @@ protected:
 
 private:
     void chooseColor();
+    void titleChooser();
     void place(QColorDialog* dialog) const;
 
     QColorDialog* chooser_ = nullptr; // built on the first click, a child kept hidden
     QString chooserTitle_;
+    QString qtChooserTitle_; // the one the chooser was built with
     QColor color_;
     int colorSize_ = 16; // swatch edge, device-independent pixels
     int borderWidth_ = 0;
