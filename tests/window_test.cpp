@@ -28,15 +28,12 @@
 #include <map>
 #include <memory>
 
-// QSKIP(message, ...) keeps a second parameter for Qt 5's calls; clang 19
-// counts a call without it as C++20 under -Wpedantic.
-#ifdef __clang__
-#pragma clang diagnostic ignored "-Wc++20-extensions"
-#endif
-
-// QSKIP with a message alone leaves its macro's variadic part empty.
+// QSKIP(message, ...) keeps a second parameter for Qt 5's calls. A call with
+// the message alone leaves the variadic part empty: a GNU extension to clang
+// 14, C++20 to clang 19, under -Wpedantic.
 #if defined(__clang__)
 #pragma clang diagnostic ignored "-Wgnu-zero-variadic-macro-arguments"
+#pragma clang diagnostic ignored "-Wc++20-extensions"
 #endif
 
 namespace {
