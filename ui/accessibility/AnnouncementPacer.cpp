@@ -18,8 +18,8 @@ std::optional<std::string> AnnouncementPacer::change(const std::string& message,
 }
 
 std::optional<std::string> AnnouncementPacer::due(std::int64_t now) {
-    const auto at = dueAt();
-    if (!at || now < *at)
+    const auto at = dueAt(); // set exactly while a message waits
+    if (!waiting_ || !at || now < *at)
         return std::nullopt;
     const std::string message = *waiting_;
     return tell(message, now);

@@ -26,13 +26,17 @@ void PreciseTimerWaker::cancel() {
 }
 
 void PreciseTimerWaker::timerEvent(QTimerEvent* event) {
-    if (event->timerId() != timerId_)
-        return DeadlineWaker::timerEvent(event);
+    if (event->timerId() != timerId_) {
+        DeadlineWaker::timerEvent(event);
+        return;
+    }
     // A timer of whole milliseconds counted on another clock may still fire
     // before the deadline (Wine's does, by up to a millisecond): the rest is
     // waited out.
-    if (now_() < deadline_)
-        return wakeAt(deadline_);
+    if (now_() < deadline_) {
+        wakeAt(deadline_);
+        return;
+    }
     cancel(); // one wake-up per wakeAt()
     emit woken();
 }
