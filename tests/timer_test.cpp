@@ -74,8 +74,9 @@ struct Fixture {
 
     // The loop wakes `latency` after the time the waker was asked for.
     void wakeLate(Clock::duration latency) const {
-        QVERIFY(waker->due.has_value());
-        testNow = waker->due.value() + latency;
+        if (!waker->due)
+            QFAIL("the timer asked for no wake-up");
+        testNow = *waker->due + latency;
         waker->wake();
     }
 
@@ -130,8 +131,8 @@ private slots:
         Fixture f(interval);
         const Clock::time_point started = testNow;
         QCOMPARE(f.timer.deadline(), started + milliseconds(interval));
-        QCOMPARE(f.waker->due.value(),
-                 f.timer.deadline()); // nothing learnt yet: aimed at the deadline
+        // Nothing learnt yet: aimed at the deadline.
+        QCOMPARE(f.waker->due, std::optional(f.timer.deadline()));
 
         f.restartAfter(work, nextInterval);
         f.wakeLate(latency);
@@ -140,7 +141,7 @@ private slots:
         const Clock::duration counted = latency > TTimer::MaxCatchUp ? latency : Clock::duration(0);
         const Clock::time_point handlerEnd = started + milliseconds(interval) + counted + work;
         QCOMPARE(f.timer.deadline(), handlerEnd + milliseconds(nextInterval));
-        QCOMPARE(f.waker->due.value(), f.timer.deadline() - f.timer.lead());
+        QCOMPARE(f.waker->due, std::optional(f.timer.deadline() - f.timer.lead()));
     }
 
     // A wake-up 5 ms late finds three of the actuator's ticks and one
@@ -175,8 +176,9 @@ private slots:
         QCOMPARE(given, expected);
         QCOMPARE(refresh.timer.deadline(), t0 + 8ms + 3us);
         QCOMPARE(regulation.deadline(), t0 + 10ms + 1us);
-        QCOMPARE(regulationWaker->due.value(), regulation.deadline());
-        QCOMPARE(refresh.waker->due.value(), refresh.timer.deadline() - refresh.timer.lead());
+        QCOMPARE(regulationWaker->due, std::optional(regulation.deadline()));
+        QCOMPARE(refresh.waker->due,
+                 std::optional(refresh.timer.deadline() - refresh.timer.lead()));
 
         regulationWaker->wake(); // its own wake-up, already served: no tick
         QCOMPARE(given.size(), expected.size());
@@ -257,10 +259,11 @@ private slots:
     // asked again for the same time.
     void earlyWakeUpIsNoTick() {
         Fixture f(300);
-        const Clock::time_point aim = f.waker->due.value();
+        const std::optional<Clock::time_point> aim = f.waker->due;
+        QVERIFY(aim.has_value());
         f.wakeLate(-1ms);
         QCOMPARE(f.ticks, 0);
-        QCOMPARE(f.waker->due.value(), aim);
+        QCOMPARE(f.waker->due, aim);
         f.wakeLate(0us);
         QCOMPARE(f.ticks, 1);
     }
@@ -292,7 +295,7 @@ private slots:
             QTimer::singleShot(5000, &loop, &QEventLoop::quit);
             loop.exec();
             QVERIFY(wokeAt.has_value());
-            QVERIFY(wokeAt.value() >= time);
+            QVERIFY(wokeAt && *wokeAt >= time);
         }
         QTest::qWait(20);
         QCOMPARE(spy.count(), 3); // one wake-up for each wakeAt(), then quiet
