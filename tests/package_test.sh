@@ -55,8 +55,9 @@ release=$(grep -m1 -o '<release version="[^"]*"' "$root/usr/share/metainfo/$id.m
 
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
+# Debian 13 renamed Qt Core's package for its 64-bit time_t (libqt6core6t64).
 for library in libqt6core6 libqt6gui6 libqt6widgets6; do
-    grep -Eq "(^|, )$library \(>= [^)]+\)(,|$)" <<<"$depends" || {
+    grep -Eq "(^|, )$library(t64)? \(>= [^)]+\)(,|$)" <<<"$depends" || {
         echo "Depends names no versioned $library"
         exit 1
     }
