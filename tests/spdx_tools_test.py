@@ -10,30 +10,22 @@ installed (Debian 12 has none).
 """
 
 import copy
-import importlib.util
 import json
 import subprocess
 import sys
 import tempfile
 import unittest
-from importlib.machinery import SourceFileLoader
 from pathlib import Path
 
 SOURCE = Path(sys.argv.pop(1) if len(sys.argv) > 1 else Path(__file__).parent.parent)
 
 
-def load(name, path):
-    spec = importlib.util.spec_from_loader(name, SourceFileLoader(name, str(path)))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
-
-
 # The sound document, the old shape and the generated documents are the
-# bill of materials test's own; it takes the source folder from where it lies,
-# and leaves the arguments to unittest.
+# bill of materials test's own, imported as a module; it takes the source
+# folder from where it lies, and leaves the arguments to unittest.
 arguments, sys.argv = sys.argv, sys.argv[:1]
-sbom_test = load("sbom_test", SOURCE / "tests" / "sbom_test.py")
+sys.path.insert(0, str(SOURCE / "tests"))
+import sbom_test  # noqa: E402
 sys.argv = arguments
 
 
