@@ -200,8 +200,7 @@ reproducible:
 # CI checks too); and Qt for Windows built twice, in two caches of its own,
 # whose DLLs must be the same (about an hour on two cores).
 release-check: package-chroot reproducible windows-reproducible
-	$(DEPS) windows-app
-	JOBS=$(JOBS) scripts/windows-qt-reproducible-check build-qt-reproducible
+	JOBS=$(JOBS) $(WINDOWS_ROOT) scripts/windows-qt-reproducible-check build-qt-reproducible
 
 # Every file of the release of HEAD, named with the version, in $(DIST), with
 # their bills of materials and SHA256SUMS (scripts/release); the work tree
@@ -210,9 +209,20 @@ release-check: package-chroot reproducible windows-reproducible
 DIST ?= dist
 SIGNING_KEY ?=
 release:
-	$(DEPS) test package windows-app release
+	$(DEPS) test package release
 	SIGNING_KEY=$(SIGNING_KEY) scripts/release $(DIST)
 
+# Everything for Windows is built, and run under Wine, with one toolchain,
+# Debian 13's (scripts/windows-root): here on Debian 13; on another release
+# each Windows target runs as a whole, as make runs it here, in a Debian 13
+# root made once and kept in the cache, which sees this checkout at its own
+# path.
+WINDOWS_TARGETS = windows-test windows-app windows-reproducible windows-gui-test windows-bench
+WINDOWS_ROOT = scripts/windows-root
+ifneq ($(shell $(WINDOWS_ROOT) --native && echo native),native)
+$(WINDOWS_TARGETS):
+	$(WINDOWS_ROOT) $(MAKE) $@ JOBS=$(JOBS)
+else
 # The core and its tests cross-built for Windows x64 with MinGW-w64 and run
 # under Wine, in a prefix of the build's own and without a display
 # (cmake/mingw-w64.cmake); a long script of calls must leave the state bit for
@@ -220,7 +230,7 @@ release:
 # Windows, where CMake has to add SSE2 maths, and must refuse x87 maths there.
 WINDOWS_BUILD ?= build-windows
 windows-test:
-	$(DEPS) test windows
+	$(DEPS) test windows windows-app
 	cmake -S . -B $(WINDOWS_BUILD)/linux -DCMAKE_BUILD_TYPE=Release -DREGULATION_UI=OFF
 	cmake --build $(WINDOWS_BUILD)/linux -j $(JOBS) --target state_trace
 	$(WINDOWS_BUILD)/linux/tests/state_trace > $(WINDOWS_BUILD)/linux/state_trace.txt
@@ -233,10 +243,11 @@ windows-test:
 	    -DREGULATION_TESTS=OFF -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-i686.cmake
 	cmake --build $(WINDOWS_BUILD)/i686 -j $(JOBS)
 	tests/x87_guard_test.sh i686-w64-mingw32-g++-posix .
+	python3 tests/windows_buildinfo_test.py .
 
 # The whole program cross-built for Windows x64 against Qt built for Windows
-# from Debian's qt6-base source (scripts/windows-qt: about 20 minutes the
-# first time, then kept in ~/.cache/regulation). Leaves in $(WINDOWS_BUILD)
+# from Debian's qt6-base source (scripts/windows-qt: the first time, then
+# kept in ~/.cache/regulation). Leaves in $(WINDOWS_BUILD)
 # the zip of the program's folder and the installer (scripts/windows-package).
 WINDOWS_APP = $(WINDOWS_BUILD)/app
 PROJECT_VERSION = $(shell grep -m 1 -o 'regulation VERSION [0-9.]*' CMakeLists.txt | cut -d ' ' -f 3)
@@ -272,10 +283,13 @@ windows-reproducible:
 # (tests/windows_gui_test.py). Then the window's own tests, cross-built, run
 # under Wine as the controller's do.
 WINDOWS_SETUP = $(WINDOWS_BUILD)/regulation-$(PROJECT_VERSION)-setup.exe
-windows-gui-test: windows-app build
-	$(DEPS) windows-gui
+WINDOWS_LINUX = $(WINDOWS_BUILD)/linux-window
+windows-gui-test: windows-app
+	$(DEPS) test windows-gui
+	cmake -S . -B $(WINDOWS_LINUX) -DCMAKE_BUILD_TYPE=Release -DREGULATION_TESTS=OFF
+	cmake --build $(WINDOWS_LINUX) -j $(JOBS) --target regulation
 	tests/wine_session.sh $(WINDOWS_BUILD)/gui-test/wine python3 tests/windows_gui_test.py \
-	    $(WINDOWS_SETUP) $(BUILD)/ui/regulation $(WINDOWS_BUILD)/gui-test
+	    $(WINDOWS_SETUP) $(WINDOWS_LINUX)/ui/regulation $(WINDOWS_BUILD)/gui-test
 	tests/wine_session.sh $(WINDOWS_BUILD)/gui-test/wine ctest --test-dir $(WINDOWS_APP) \
 	    --output-on-failure -j $(JOBS) -R '^(window|timer|number_display|input|announcement|accessibility|uia_notification)'
 
@@ -289,6 +303,7 @@ windows-bench: windows-app
 	rm -rf $(WINDOWS_BUILD)/bench && cp -r $(WINDOWS_APP)/folder $(WINDOWS_BUILD)/bench
 	cp $(WINDOWS_APP)/bench/travel_bench.exe $(WINDOWS_BUILD)/bench/
 	tests/wine_session.sh $(WINDOWS_BUILD)/bench-wine wine $(WINDOWS_BUILD)/bench/travel_bench.exe
+endif
 
 # Each deliberate fault of tests/faults.txt in turn, in a copy of the sources
 # in $(MUTATE_BUILD)/ with one build directory that is rebuilt incrementally:

@@ -1,13 +1,18 @@
 # The program on Windows: what `cmake --install` puts in one folder that runs
 # from anywhere. Beside regulation.exe: Qt's DLLs, the MinGW runtime's, the
-# windows platform plugin and the windowsvista style, all found from the
+# windows platform plugin and the modern Windows styles (Windows 11's, which
+# Qt picks on Windows 11, and Windows Vista's, elsewhere), all found from the
 # imports of the .exe and the two plugins, none listed by hand.
 # scripts/windows-package packs the folder into a zip and an installer.
 # Included with the window, for Windows instead of cmake/Desktop.cmake.
-find_package(Qt6 REQUIRED COMPONENTS Widgets) # its targets, in this folder's scope too
+# Debian's Qt, ours built from its source, leaves its plugins' packages out
+# unless asked (QT_SKIP_AUTO_PLUGIN_INCLUSION, on by Debian's default): the
+# two deployed here are asked for, with Qt's targets in this folder's scope.
+set(QT_SKIP_AUTO_PLUGIN_INCLUSION OFF)
+find_package(Qt6 REQUIRED COMPONENTS Widgets)
 install(TARGETS regulation RUNTIME DESTINATION .)
 install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin> DESTINATION platforms)
-install(FILES $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin> DESTINATION styles)
+install(FILES $<TARGET_FILE:Qt6::QModernWindowsStylePlugin> DESTINATION styles)
 
 # The DLLs are looked for in Qt's bin folder and in the cross-compiler's own
 # folders, where libstdc++, libgcc and winpthread are; what none of them holds
@@ -28,21 +33,25 @@ install(CODE "
     set(regulation_dll_dirs \"${regulation_dll_dirs}\")
     set(regulation_dll_names \"${CMAKE_BINARY_DIR}/dll-names\")
     set(regulation_exe \"$<TARGET_FILE:regulation>\")
-    set(regulation_plugins \"$<TARGET_FILE:Qt6::QWindowsIntegrationPlugin>;$<TARGET_FILE:Qt6::QWindowsVistaStylePlugin>\")
+    set(regulation_plugins \"$<TARGET_FILE:Qt6::QWindowsIntegrationPlugin>;$<TARGET_FILE:Qt6::QModernWindowsStylePlugin>\")
 ")
 install(CODE [[
-    # Windows' DLL names know no case, and CMake looks for them in lower case:
-    # the folders are seen through links of that case, the first folder's
-    # DLL before a later one's of the same name.
+    # Windows' DLL names know no case, and CMake looks for them by the name
+    # an import gives, whose case it keeps on some versions and lowers on
+    # others (3.25): the folders are seen through links of both names, the
+    # first folder's DLL before a later one's of the same name.
     file(REMOVE_RECURSE "${regulation_dll_names}")
     file(MAKE_DIRECTORY "${regulation_dll_names}")
     foreach(dir IN LISTS regulation_dll_dirs)
         file(GLOB dlls "${dir}/*.dll")
         foreach(dll IN LISTS dlls)
             get_filename_component(name "${dll}" NAME)
-            string(TOLOWER "${name}" name)
-            if(NOT EXISTS "${regulation_dll_names}/${name}")
-                file(CREATE_LINK "${dll}" "${regulation_dll_names}/${name}" SYMBOLIC)
+            string(TOLOWER "${name}" lower)
+            if(NOT EXISTS "${regulation_dll_names}/${lower}")
+                file(CREATE_LINK "${dll}" "${regulation_dll_names}/${lower}" SYMBOLIC)
+                if(NOT name STREQUAL lower)
+                    file(CREATE_LINK "${dll}" "${regulation_dll_names}/${name}" SYMBOLIC)
+                endif()
             endif()
         endforeach()
     endforeach()
