@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""The bill of materials' pieces: Qt's attribution licences as SPDX
-expressions (scripts/sbom); the SPDX check (tests/spdx_check.py), which must
-pass a sound document and name each fault of a broken one; and the documents
-scripts/sbom writes of a small .deb and a small Windows folder made here.
+"""The bill of materials' pieces: the SPDX check (tests/spdx_check.py), which
+must pass a sound document and name each fault of a broken one; the
+documents scripts/sbom writes of a small .deb and of a small Windows folder
+made here, with Qt's packages taken from a small document of Qt's build in
+SPDX's tag:value form; and its reading of that form.
 
     python3 tests/sbom_test.py SOURCE_DIR
 """
@@ -257,33 +258,287 @@ def dpkg_query(package, field):
                           capture_output=True, text=True).stdout
 
 
-def make_windows(folder):
-    """scripts/sbom's document of a small Windows folder: the program, a DLL
-    of Qt's with zlib and Qt's MD5 code in it, and a licence's text."""
+QT = "SPDXRef-Package-qtbase"
+CORE = "SPDXRef-Package-qtbase-qt-module-Core"
+ZLIB = "SPDXRef-Package-qtbase-qt-bundled-3rdparty-module-BundledZLIB"
+SHA1_CODE = "SPDXRef-Package-qtbase-qt-3rdparty-sources-Core-Attribution-sha1"
+ATOMIC = "SPDXRef-Package-qtbase-system-3rdparty-WrapAtomic"
+TEST = "SPDXRef-Package-qtbase-qt-module-Test"
+CATCH2 = "SPDXRef-Package-qtbase-qt-3rdparty-sources-Test-Attribution-catch2"
+WINDOWS = "SPDXRef-Package-qtbase-qt-plugin-QWindowsIntegrationPlugin"
+WINDOWS_PART = "SPDXRef-Package-qtbase-qt-3rdparty-sources-Windows-Attribution-helper"
+COMPILER = "SPDXRef-compiler"
+# The folder's Qt DLLs: Qt's Core as the install stripped it, so no longer of
+# the checksum Qt's document gives; the windows plugin as Qt installed it.
+CORE_DLL = b"MZ Qt Core, stripped"
+WINDOWS_DLL = b"MZ Qt's windows platform"
+QT_CORE_SHA1 = "c" * 40
+
+# A small document of Qt's build, in the form and with the fields that Qt's
+# build writes, with the values that differ from one build to the next as
+# fields to fill in: its time, the install prefix and the build folder, the
+# files it installed that do not ship (and so the verification code).
+QT_HEAD = """\
+SPDXVersion: SPDX-2.3
+DataLicense: CC0-1.0
+SPDXID: SPDXRef-DOCUMENT
+DocumentName: qtbase-6.8.2
+DocumentNamespace: https://qt.io/spdxdocs/qtbase-6.8.2
+Creator: Organization: TheQtCompany
+Creator: Tool: Qt Build System
+CreatorComment: <text>This SPDX document was created from CMake 3.31.6, using the qt
+build system from https://code.qt.io/cgit/qt/qtbase.git/tree/cmake/QtPublicSbomHelpers.cmake</text>
+Created: {time}
+
+PackageName: GNU
+SPDXID: SPDXRef-compiler
+PackageVersion: 14.0.0
+PackageDownloadLocation: NOASSERTION
+PackageLicenseConcluded: NOASSERTION
+PackageLicenseDeclared: NOASSERTION
+PackageCopyrightText: NOASSERTION
+PackageSupplier: Organization: Anonymous
+FilesAnalyzed: false
+Relationship: SPDXRef-compiler BUILD_DEPENDENCY_OF SPDXRef-Package-qtbase
+RelationshipComment: <text>SPDXRef-Package-qtbase is built by compiler GNU version 14.0.0</text>
+
+PackageName: qtbase
+SPDXID: SPDXRef-Package-qtbase
+ExternalRef: SECURITY cpe23Type cpe:2.3:a:qt:qt:6.8.2:*:*:*:*:*:*:*
+ExternalRef: PACKAGE-MANAGER purl pkg:generic/TheQtCompany/qtbase@6.8.2
+PackageVersion: 6.8.2
+PackageSupplier: Organization: TheQtCompany
+PackageDownloadLocation: git://code.qt.io/qt/qtbase.git
+PackageLicenseConcluded: NOASSERTION
+PackageLicenseDeclared: NOASSERTION
+PackageCopyrightText: Copyright (C) The Qt Company Ltd. and other contributors.
+PackageHomePage: https://qt.io
+PackageComment: <text>Built by CMake 3.31.6 with Release configuration for Windows (AMD64)
+qtbase was configured with:
+    qt6/configure -prefix {prefix} -release -- -DCMAKE_TOOLCHAIN_FILE={build}/mingw.cmake
+</text>
+PackageVerificationCode: {code}
+BuiltDate: {time}
+Relationship: SPDXRef-DOCUMENT DESCRIBES SPDXRef-Package-qtbase
+"""
+QT_PARTS = [
+    """\
+PackageName: Core
+SPDXID: SPDXRef-Package-qtbase-qt-module-Core
+PackageDownloadLocation: git://code.qt.io/qt/qtbase.git
+PackageVersion: 6.8.2
+PackageSupplier: Organization: TheQtCompany
+PackageLicenseConcluded: LicenseRef-Qt-Commercial OR LGPL-3.0-only OR GPL-2.0-only
+PackageLicenseDeclared: LicenseRef-Qt-Commercial OR LGPL-3.0-only OR GPL-2.0-only
+ExternalRef: PACKAGE-MANAGER purl pkg:github/qt/qtbase?library_name=Core#src/corelib
+FilesAnalyzed: true
+PackageCopyrightText: <text>Copyright (C) The Qt Company Ltd. and other contributors.</text>
+PrimaryPackagePurpose: LIBRARY
+ExternalRef: SECURITY cpe23Type cpe:2.3:a:qt:qtbase:6.8.2:*:*:*:*:*:*:*
+Relationship: SPDXRef-Package-qtbase-qt-module-Core DEPENDS_ON SPDXRef-Package-qtbase-qt-bundled-3rdparty-module-BundledZLIB
+Relationship: SPDXRef-Package-qtbase-qt-module-Core DEPENDS_ON SPDXRef-Package-qtbase-system-3rdparty-WrapAtomic
+Relationship: SPDXRef-Package-qtbase-qt-module-Core DEPENDS_ON SPDXRef-Package-qtbase-qt-3rdparty-sources-Core-Attribution-sha1
+Relationship: SPDXRef-Package-qtbase CONTAINS SPDXRef-Package-qtbase-qt-module-Core
+
+FileName: ./bin/Qt6Core.dll
+SPDXID: SPDXRef-PackagedFile-qt-module-Core
+FileType: BINARY
+FileChecksum: SHA1: {core}
+LicenseConcluded: LicenseRef-Qt-Commercial OR LGPL-3.0-only OR GPL-2.0-only
+FileCopyrightText: <text>Copyright (C) The Qt Company Ltd. and other contributors.</text>
+LicenseInfoInFile: NOASSERTION
+Relationship: SPDXRef-Package-qtbase-qt-module-Core CONTAINS SPDXRef-PackagedFile-qt-module-Core
+Relationship: SPDXRef-PackagedFile-qt-module-Core GENERATED_FROM NOASSERTION
+RelationshipComment: {build}/src/corelib/Core_resource.rc
+
+FileName: ./lib/libQt6Core.a
+SPDXID: SPDXRef-PackagedFile-qt-module-Core-ImportLibrary
+FileType: BINARY
+FileChecksum: SHA1: {library}
+LicenseConcluded: LicenseRef-Qt-Commercial OR LGPL-3.0-only OR GPL-2.0-only
+FileCopyrightText: NOASSERTION
+LicenseInfoInFile: NOASSERTION
+Relationship: SPDXRef-Package-qtbase-qt-module-Core CONTAINS SPDXRef-PackagedFile-qt-module-Core-ImportLibrary
+""",
+    """\
+PackageName: BundledZLIB
+SPDXID: SPDXRef-Package-qtbase-qt-bundled-3rdparty-module-BundledZLIB
+PackageDownloadLocation: https://github.com/madler/zlib/releases/download/v1.3.1/zlib-1.3.1.tar.gz
+PackageVersion: 1.3.1
+PackageSupplier: Organization: TheQtCompany
+PackageLicenseConcluded: Zlib
+PackageLicenseDeclared: NOASSERTION
+ExternalRef: PACKAGE-MANAGER purl pkg:github/madler/zlib@v1.3.1
+FilesAnalyzed: true
+PackageCopyrightText: <text>(C) 1995-2024 Jean-loup Gailly and Mark Adler</text>
+PrimaryPackagePurpose: LIBRARY
+PackageComment: <text>
+    Name: Data Compression Library (zlib)
+    Information extracted from:
+     /src_dir/qtbase/src/3rdparty/zlib/qt_attribution.json
+</text>
+ExternalRef: SECURITY cpe23Type cpe:2.3:a:zlib:zlib:1.3.1:*:*:*:*:*:*:*
+Relationship: SPDXRef-Package-qtbase CONTAINS SPDXRef-Package-qtbase-qt-bundled-3rdparty-module-BundledZLIB
+""",
+    # A part of Qt's source of which Qt names no supplier and no identifier.
+    """\
+PackageName: Core_Attribution_sha1
+SPDXID: SPDXRef-Package-qtbase-qt-3rdparty-sources-Core-Attribution-sha1
+PackageDownloadLocation: NOASSERTION
+PackageVersion: unknown
+PackageLicenseConcluded: LicenseRef-SHA1-Public-Domain
+PackageLicenseDeclared: NOASSERTION
+FilesAnalyzed: true
+PackageCopyrightText: <text>Copyright (C) Dominik Reichl</text>
+Relationship: SPDXRef-Package-qtbase CONTAINS SPDXRef-Package-qtbase-qt-3rdparty-sources-Core-Attribution-sha1
+""",
+    """\
+PackageName: WrapAtomic
+SPDXID: SPDXRef-Package-qtbase-system-3rdparty-WrapAtomic
+PackageDownloadLocation: NOASSERTION
+PackageVersion: unknown
+PackageSupplier: Person: Anonymous
+PackageLicenseConcluded: NOASSERTION
+PackageLicenseDeclared: NOASSERTION
+FilesAnalyzed: true
+PackageCopyrightText: NOASSERTION
+Relationship: SPDXRef-Package-qtbase CONTAINS SPDXRef-Package-qtbase-system-3rdparty-WrapAtomic
+""",
+    # Qt Test, which does not ship, and a part that only it holds.
+    """\
+PackageName: Test
+SPDXID: SPDXRef-Package-qtbase-qt-module-Test
+PackageDownloadLocation: git://code.qt.io/qt/qtbase.git
+PackageVersion: 6.8.2
+PackageSupplier: Organization: TheQtCompany
+PackageLicenseConcluded: LicenseRef-Qt-Commercial OR LGPL-3.0-only OR GPL-2.0-only
+PackageLicenseDeclared: LicenseRef-Qt-Commercial OR LGPL-3.0-only OR GPL-2.0-only
+ExternalRef: PACKAGE-MANAGER purl pkg:github/qt/qtbase?library_name=Test#src/testlib
+FilesAnalyzed: true
+PackageCopyrightText: NOASSERTION
+Relationship: SPDXRef-Package-qtbase-qt-module-Test DEPENDS_ON SPDXRef-Package-qtbase-qt-module-Core
+Relationship: SPDXRef-Package-qtbase-qt-module-Test DEPENDS_ON SPDXRef-Package-qtbase-qt-3rdparty-sources-Test-Attribution-catch2
+Relationship: SPDXRef-Package-qtbase CONTAINS SPDXRef-Package-qtbase-qt-module-Test
+
+FileName: ./bin/Qt6Test.dll
+SPDXID: SPDXRef-PackagedFile-qt-module-Test
+FileType: BINARY
+FileChecksum: SHA1: {test}
+LicenseConcluded: LicenseRef-Qt-Commercial OR LGPL-3.0-only OR GPL-2.0-only
+FileCopyrightText: NOASSERTION
+LicenseInfoInFile: NOASSERTION
+Relationship: SPDXRef-Package-qtbase-qt-module-Test CONTAINS SPDXRef-PackagedFile-qt-module-Test
+""",
+    """\
+PackageName: Test_Attribution_catch2
+SPDXID: SPDXRef-Package-qtbase-qt-3rdparty-sources-Test-Attribution-catch2
+PackageDownloadLocation: NOASSERTION
+PackageVersion: 3.4.0
+PackageSupplier: Organization: TheQtCompany
+PackageLicenseConcluded: BSL-1.0 AND LicenseRef-Catch2-Notice
+PackageLicenseDeclared: NOASSERTION
+ExternalRef: PACKAGE-MANAGER purl pkg:github/catchorg/catch2@v3.4.0
+FilesAnalyzed: true
+PackageCopyrightText: NOASSERTION
+Relationship: SPDXRef-Package-qtbase CONTAINS SPDXRef-Package-qtbase-qt-3rdparty-sources-Test-Attribution-catch2
+""",
+    # The windows plugin: Qt Core's DLL, and a part of its own, of a
+    # supplier Qt does not know.
+    """\
+PackageName: QWindowsIntegrationPlugin
+SPDXID: SPDXRef-Package-qtbase-qt-plugin-QWindowsIntegrationPlugin
+PackageDownloadLocation: git://code.qt.io/qt/qtbase.git
+PackageVersion: 6.8.2
+PackageSupplier: Organization: TheQtCompany
+PackageLicenseConcluded: LicenseRef-Qt-Commercial OR LGPL-3.0-only OR GPL-2.0-only
+PackageLicenseDeclared: LicenseRef-Qt-Commercial OR LGPL-3.0-only OR GPL-2.0-only
+ExternalRef: PACKAGE-MANAGER purl pkg:github/qt/qtbase?library_name=QWindowsIntegrationPlugin
+FilesAnalyzed: true
+PackageCopyrightText: NOASSERTION
+Relationship: SPDXRef-Package-qtbase-qt-plugin-QWindowsIntegrationPlugin DEPENDS_ON SPDXRef-Package-qtbase-qt-module-Core
+Relationship: SPDXRef-Package-qtbase-qt-plugin-QWindowsIntegrationPlugin DEPENDS_ON SPDXRef-Package-qtbase-qt-3rdparty-sources-Windows-Attribution-helper
+Relationship: SPDXRef-Package-qtbase CONTAINS SPDXRef-Package-qtbase-qt-plugin-QWindowsIntegrationPlugin
+
+FileName: ./plugins/platforms/qwindows.dll
+SPDXID: SPDXRef-PackagedFile-qt-plugin-QWindowsIntegrationPlugin
+FileType: BINARY
+FileChecksum: SHA1: {windows}
+LicenseConcluded: LicenseRef-Qt-Commercial OR LGPL-3.0-only OR GPL-2.0-only
+FileCopyrightText: NOASSERTION
+LicenseInfoInFile: NOASSERTION
+Relationship: SPDXRef-Package-qtbase-qt-plugin-QWindowsIntegrationPlugin CONTAINS SPDXRef-PackagedFile-qt-plugin-QWindowsIntegrationPlugin
+Relationship: SPDXRef-PackagedFile-qt-plugin-QWindowsIntegrationPlugin GENERATED_FROM NOASSERTION
+RelationshipComment: /src_dir/qtbase/src/plugins/platforms/windows/main.cpp
+""",
+    """\
+PackageName: Windows_Attribution_helper
+SPDXID: SPDXRef-Package-qtbase-qt-3rdparty-sources-Windows-Attribution-helper
+PackageDownloadLocation: NOASSERTION
+PackageVersion: 1.0
+PackageSupplier: Person: Anonymous
+PackageLicenseConcluded: MIT
+PackageLicenseDeclared: NOASSERTION
+ExternalRef: PACKAGE-MANAGER purl pkg:github/qt/qtbase?library_name=Windows_Attribution_helper
+FilesAnalyzed: true
+PackageCopyrightText: NOASSERTION
+Relationship: SPDXRef-Package-qtbase CONTAINS SPDXRef-Package-qtbase-qt-3rdparty-sources-Windows-Attribution-helper
+""",
+]
+QT_LICENSES = """\
+LicenseID: LicenseRef-Catch2-Notice
+ExtractedText: <text>Catch2's notice</text>
+
+LicenseID: LicenseRef-Qt-Commercial
+ExtractedText: <text>Licensees holding valid commercial Qt licenses may use this software in
+accordance with the terms contained in a written agreement.
+</text>
+
+LicenseID: LicenseRef-SHA1-Public-Domain
+ExtractedText: <text>100% free public domain implementation of the SHA-1 algorithm
+Web: http://www.dominik-reichl.de/
+</text>
+"""
+# One build of Qt's, and another: at another time, in other folders, having
+# installed other bytes of what does not ship, and writing its packages in
+# another order.
+BUILD = {"time": "2026-05-04T08:21:36Z", "prefix": "/root/.cache/regulation/qt-6.8.2",
+         "build": "/root/.cache/regulation/work-6.8.2/build", "code": "d" * 40,
+         "library": "e" * 40, "test": "f" * 40, "order": 1}
+OTHER_BUILD = {"time": "2027-01-02T03:04:05Z", "prefix": "/home/ci/qt", "build": "/tmp/qt-build",
+               "code": "1" * 40, "library": "2" * 40, "test": "3" * 40, "order": -1}
+
+
+def qt_document(build=None):
+    build = build or BUILD
+    fields = {**build, "core": QT_CORE_SHA1, "windows": hashlib.sha1(WINDOWS_DLL).hexdigest()}
+    parts = [part.format(**fields) for part in QT_PARTS[::build["order"]]]
+    return "\n".join([QT_HEAD.format(**fields)] + parts + [QT_LICENSES])
+
+
+def windows_text(folder, build=None, extra=()):
+    """scripts/sbom's document, as it writes it, of a small Windows folder:
+    the program, Qt Core's DLL and the windows plugin, a licence's text, and
+    EXTRA, against Qt's document of BUILD."""
     folder = Path(folder)
     qt = folder / "qt"
-    for name, text in [
-            (".built", "6.4.2+dfsg-10\n"),
-            ("attribution/sources/Qt6Core.dll.txt",
-             "src/3rdparty/zlib/src/adler32.c src/3rdparty/md5/md5.cpp src/corelib/global.cpp\n"),
-            ("attribution/src/3rdparty/zlib/qt_attribution.json",
-             '{"Id": "zlib", "Name": "zlib", "Version": "1.2.13", "LicenseId": "Zlib",'
-             ' "Copyright": "(C) 1995-2022 Jean-loup Gailly and Mark Adler"}'),
-            ("attribution/src/3rdparty/md5/qt_attribution.json",
-             '{"Id": "md5", "Name": "MD5", "License": "Public Domain"}'),
-            ("attribution/src/3rdparty/pcre2/qt_attribution.json",
-             '{"Id": "pcre2", "Name": "PCRE2", "Version": "10.40", "LicenseId": "BSD-3-Clause"}')]:
-        (qt / name).parent.mkdir(parents=True, exist_ok=True)
-        (qt / name).write_text(text)
+    (qt / "sbom").mkdir(parents=True)
+    (qt / ".built").write_text("6.8.2+dfsg-9\n")
+    (qt / "sbom" / "qtbase-6.8.2.spdx").write_text(qt_document(build))
     app = folder / "app"
-    for name, data in [("regulation.exe", b"MZ program"), ("Qt6Core.dll", b"MZ qt"),
-                       ("licenses/LGPL-3.0-only.txt", b"GNU LESSER GENERAL PUBLIC LICENSE")]:
+    for name, data in [("regulation.exe", b"MZ program"), ("Qt6Core.dll", CORE_DLL),
+                       ("platforms/qwindows.dll", WINDOWS_DLL),
+                       ("licenses/LGPL-3.0-only.txt", b"GNU LESSER GENERAL PUBLIC LICENSE"),
+                       *extra]:
         (app / name).parent.mkdir(parents=True, exist_ok=True)
         (app / name).write_bytes(data)
     out = folder / "windows.spdx.json"
     subprocess.run([SOURCE / "scripts" / "sbom", "windows", app, qt, "1.0.0", out], check=True,
                    env={**os.environ, "SOURCE_DATE_EPOCH": "1700000000"})
-    return json.loads(out.read_text())
+    return out.read_text()
+
+
+def make_windows(folder):
+    return json.loads(windows_text(folder))
 
 
 def element(document, ident):
@@ -292,6 +547,11 @@ def element(document, ident):
 
 def locators(package):
     return [ref["referenceLocator"] for ref in package.get("externalRefs", [])]
+
+
+def relations(document):
+    return {(r["spdxElementId"], r["relationshipType"], r["relatedSpdxElement"])
+            for r in document["relationships"]}
 
 
 class Documents(unittest.TestCase):
@@ -314,7 +574,7 @@ class Documents(unittest.TestCase):
                 self.assertEqual(spdx_check.faults(document, *SpdxCheck.lists), [])
 
     def test_program_holds_its_analysed_files(self):
-        for name, document, count in [("deb", self.deb, 4), ("windows", self.windows, 3)]:
+        for name, document, count in [("deb", self.deb, 4), ("windows", self.windows, 4)]:
             with self.subTest(name):
                 program = element(document, "SPDXRef-Package-regulation")
                 self.assertTrue(program["filesAnalyzed"])
@@ -326,6 +586,8 @@ class Documents(unittest.TestCase):
                 others = [p for p in document["packages"] if p is not program]
                 self.assertTrue(others)
                 self.assertFalse(any(p["filesAnalyzed"] for p in others))
+                self.assertFalse(any(key in p for p in others for key in (
+                    "packageVerificationCode", "hasFiles", "licenseInfoFromFiles")))
 
     def test_licences_concluded_from_the_files(self):
         metainfo = element(self.deb, "SPDXRef-File-usr-share-metainfo-org.example.regulation."
@@ -336,13 +598,19 @@ class Documents(unittest.TestCase):
                          "MIT")
         self.assertEqual(element(self.deb, "SPDXRef-Package-regulation")["licenseConcluded"],
                          "MIT AND FSFAP")
-        dll = element(self.windows, "SPDXRef-File-Qt6Core.dll")["licenseConcluded"]
-        self.assertEqual(set(dll.split(" AND ")),
-                         {f"({sbom.QT_LICENSE})", "Zlib", "LicenseRef-qt-md5"})
+        # A Qt DLL is under the licence of each package built into it, and
+        # not under those of another DLL it links to: Qt Core's zlib is in
+        # Qt Core's DLL, not in the plugin's.
+        qt_own = "(LicenseRef-Qt-Commercial OR LGPL-3.0-only OR GPL-2.0-only)"
+        for name, licences in [("Qt6Core.dll", {qt_own, "Zlib", "LicenseRef-SHA1-Public-Domain"}),
+                               ("platforms-qwindows.dll", {qt_own, "MIT"})]:
+            with self.subTest(name):
+                dll = element(self.windows, f"SPDXRef-File-{name}")["licenseConcluded"]
+                self.assertEqual(set(dll.split(" AND ")), licences)
         program = element(self.windows, "SPDXRef-Package-regulation")
         self.assertEqual(program["licenseDeclared"], "MIT")
         self.assertEqual(set(program["licenseConcluded"].split(" AND ")),
-                         {"MIT"} | set(dll.split(" AND ")))
+                         {"MIT", qt_own, "Zlib", "LicenseRef-SHA1-Public-Domain"})
 
     def test_packages_carry_what_scanners_match(self):
         release = dict(line.split("=", 1) for line in
@@ -353,17 +621,19 @@ class Documents(unittest.TestCase):
         self.assertEqual(locators(libc), [
             f"pkg:deb/debian/libc6@{self.libc.replace('+', '%2B')}"
             f"?arch={dpkg_query('libc6', 'Architecture')}&distro={distro}"])
-        qt = element(self.windows, "SPDXRef-Package-qt6-base")
-        self.assertEqual(locators(qt), [
-            f"pkg:deb/debian/qt6-base@6.4.2%2Bdfsg-10?arch=source&distro={distro}",
-            "pkg:github/qt/qtbase@v6.4.2", "cpe:2.3:a:qt:qt:6.4.2:*:*:*:*:*:*:*"])
-        zlib = element(self.windows, "SPDXRef-Package-qt-zlib")
-        self.assertEqual(locators(zlib), ["pkg:github/madler/zlib@v1.2.13",
-                                          "cpe:2.3:a:zlib:zlib:1.2.13:*:*:*:*:*:*:*"])
-        # A part that no database knows, and one that is not in the DLL.
-        self.assertEqual(locators(element(self.windows, "SPDXRef-Package-qt-md5")), [])
-        self.assertNotIn("SPDXRef-Package-qt-pcre2",
-                         [p["SPDXID"] for p in self.windows["packages"]])
+        for name, document in [("deb", self.deb), ("windows", self.windows)]:
+            with self.subTest(name):
+                self.assertEqual(locators(element(document, "SPDXRef-Package-regulation")),
+                                 ["pkg:generic/regulation@1.0.0"])
+        source = element(self.windows, "SPDXRef-Package-qt6-base")
+        self.assertEqual(source["supplier"], "Organization: Debian")
+        self.assertEqual(locators(source), [
+            f"pkg:deb/debian/qt6-base@6.8.2%2Bdfsg-9?arch=source&distro={distro}"])
+        # Qt's, as Qt's build wrote them.
+        self.assertEqual(locators(element(self.windows, QT)), [
+            "cpe:2.3:a:qt:qt:6.8.2:*:*:*:*:*:*:*", "pkg:generic/TheQtCompany/qtbase@6.8.2"])
+        self.assertEqual(locators(element(self.windows, ZLIB)), [
+            "pkg:github/madler/zlib@v1.3.1", "cpe:2.3:a:zlib:zlib:1.3.1:*:*:*:*:*:*:*"])
 
     def test_name_space_covers_the_whole_document(self):
         # The same .deb again, at another time, and another .deb at the same time.
@@ -376,31 +646,176 @@ class Documents(unittest.TestCase):
         self.assertEqual(len(spaces), 3)
 
 
-class AttributionLicences(unittest.TestCase):
-    CASES = [
-        # (Qt's LicenseId, the SPDX expression; None where it is none)
-        ("MIT", "MIT"),
-        ("FTL or GPL-2.0", "FTL OR GPL-2.0-only"),
-        ("GPL-2.0 WITH Linux-syscall-note", "GPL-2.0-only WITH Linux-syscall-note"),
-        ("(MIT OR Apache-2.0) AND Zlib", "(MIT OR Apache-2.0) AND Zlib"),
-        ("BSD 3-Clause License", None),
-        ("urn:dje:license:bitstream", None),
-        ("MIT OR", None),
-        ("", None),
-        (None, None),
+class QtDocument(unittest.TestCase):
+    """Qt's own document taken into the Windows one: the packages of Qt's
+    DLLs that ship and what they depend on, as Qt gave them, and none of
+    what differs from one build of Qt to the next."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.TemporaryDirectory()
+        cls.text = windows_text(Path(cls.folder.name) / "windows")
+        cls.document = json.loads(cls.text)
+        qt_path = Path(cls.folder.name) / "qtbase-6.8.2.spdx"
+        qt_path.write_text(qt_document())
+        cls.qt = sbom.QtBuild(qt_path)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.folder.cleanup()
+
+    def test_packages_taken_are_those_of_what_ships(self):
+        # Qt's root; Qt Core and the windows plugin, whose DLLs ship; what
+        # they depend on. Not Qt Test, whose DLL does not ship, nor the part
+        # only it holds, nor the compiler, which no DLL depends on, nor the
+        # system library that Qt's build looked for.
+        taken = {p["SPDXID"] for p in self.document["packages"]
+                 if p["SPDXID"].startswith(QT) or p["SPDXID"] == COMPILER}
+        self.assertEqual(taken, {QT, CORE, ZLIB, SHA1_CODE, WINDOWS, WINDOWS_PART})
+
+    def test_packages_as_qt_gave_them(self):
+        zlib = element(self.document, ZLIB)
+        self.assertEqual({key: zlib.get(key) for key in (
+            "name", "versionInfo", "supplier", "downloadLocation", "licenseConcluded",
+            "licenseDeclared", "copyrightText", "primaryPackagePurpose", "filesAnalyzed")}, {
+            "name": "BundledZLIB", "versionInfo": "1.3.1", "supplier": "Organization: TheQtCompany",
+            "downloadLocation":
+                "https://github.com/madler/zlib/releases/download/v1.3.1/zlib-1.3.1.tar.gz",
+            "licenseConcluded": "Zlib", "licenseDeclared": "NOASSERTION",
+            "copyrightText": "(C) 1995-2024 Jean-loup Gailly and Mark Adler",
+            "primaryPackagePurpose": "LIBRARY", "filesAnalyzed": False})
+        # Qt's stand-in for its source folder is no path of a machine.
+        self.assertIn("/src_dir/qtbase/src/3rdparty/zlib/qt_attribution.json", zlib["comment"])
+
+    def test_supplier_and_purl_where_qt_gave_none(self):
+        for ident in (SHA1_CODE, WINDOWS_PART):
+            with self.subTest(ident):
+                self.assertEqual(element(self.document, ident)["supplier"],
+                                 "Organization: TheQtCompany")
+        part = element(self.document, SHA1_CODE)
+        self.assertEqual(locators(part),
+                         ["pkg:github/qt/qtbase@v6.8.2?library_name=Core_Attribution_sha1"])
+        # Where Qt gave a purl, none is added.
+        self.assertEqual(locators(element(self.document, CORE)), [
+            "pkg:github/qt/qtbase?library_name=Core#src/corelib",
+            "cpe:2.3:a:qt:qtbase:6.8.2:*:*:*:*:*:*:*"])
+
+    def test_what_differs_between_builds_is_left_out(self):
+        for value in (BUILD["time"], BUILD["prefix"], BUILD["build"], BUILD["code"],
+                      BUILD["library"], BUILD["test"]):
+            with self.subTest(value):
+                self.assertNotIn(value, self.text)
+        root = element(self.document, QT)
+        for key in ("comment", "builtDate", "packageVerificationCode"):
+            with self.subTest(key):
+                self.assertNotIn(key, root)
+
+    def test_two_builds_give_one_document(self):
+        with tempfile.TemporaryDirectory() as folder:
+            other = windows_text(Path(folder), OTHER_BUILD)
+        self.assertEqual(other, self.text)
+
+    def test_relationships_between_elements_kept(self):
+        found = relations(self.document)
+        elements = {e["SPDXID"] for e in self.document["packages"] + self.document["files"]}
+        for relation in sorted(found):
+            with self.subTest(relation):
+                self.assertIn(relation[0], elements | {"SPDXRef-DOCUMENT"})
+                self.assertIn(relation[2], elements)
+        kept = {(QT, "CONTAINS", CORE), (CORE, "DEPENDS_ON", ZLIB), (CORE, "DEPENDS_ON", SHA1_CODE),
+                (WINDOWS, "DEPENDS_ON", CORE), (WINDOWS, "DEPENDS_ON", WINDOWS_PART),
+                # Each DLL comes from its package, and Qt's build from Debian's source.
+                ("SPDXRef-File-Qt6Core.dll", "GENERATED_FROM", CORE),
+                ("SPDXRef-File-platforms-qwindows.dll", "GENERATED_FROM", WINDOWS),
+                ("SPDXRef-Package-regulation", "DEPENDS_ON", QT),
+                (QT, "GENERATED_FROM", "SPDXRef-Package-qt6-base")}
+        self.assertEqual(kept - found, set())
+        dropped = {(CORE, "DEPENDS_ON", ATOMIC), (TEST, "DEPENDS_ON", CORE), (QT, "CONTAINS", TEST),
+                   (COMPILER, "BUILD_DEPENDENCY_OF", QT), ("SPDXRef-DOCUMENT", "DESCRIBES", QT)}
+        self.assertEqual(dropped & found, set())
+        self.assertEqual(len(self.document["relationships"]), len(found))
+
+    def test_extracted_licences_those_named(self):
+        found = {info["licenseId"]: info for info in self.document["hasExtractedLicensingInfos"]}
+        self.assertEqual(set(found), {"LicenseRef-Qt-Commercial", "LicenseRef-SHA1-Public-Domain"})
+        # SPDX asks a name of a licence not on its list, which Qt gives none.
+        self.assertEqual(found["LicenseRef-SHA1-Public-Domain"]["name"], "SHA1-Public-Domain")
+        self.assertEqual(found["LicenseRef-SHA1-Public-Domain"]["extractedText"],
+                         "100% free public domain implementation of the SHA-1 algorithm\n"
+                         "Web: http://www.dominik-reichl.de/\n")
+
+    FILES = [
+        # (the file in the folder, its SHA1, the file of Qt's document it is)
+        ("Qt6Core.dll", hashlib.sha1(CORE_DLL).hexdigest(), "./bin/Qt6Core.dll"),
+        ("qt6core.DLL", "0" * 40, "./bin/Qt6Core.dll"),
+        ("platforms/qwindows.dll", "0" * 40, "./plugins/platforms/qwindows.dll"),
+        ("qwindows.dll", hashlib.sha1(WINDOWS_DLL).hexdigest(), "./plugins/platforms/qwindows.dll"),
+        ("platforms/Qt6Core.dll", "0" * 40, None),
+        ("Qt6Gui.dll", "0" * 40, None),
     ]
 
-    def test_expressions(self):
-        for given, expected in self.CASES:
-            with self.subTest(given):
-                self.assertEqual(sbom.license_expression(given), expected)
+    def test_dll_found_by_checksum_or_place(self):
+        for name, sha1, expected in self.FILES:
+            with self.subTest(name):
+                found = self.qt.file_for(name, sha1)
+                self.assertEqual(found and found["fileName"], expected)
 
-    def test_expressions_pass_the_check(self):
-        for given, expected in self.CASES:
-            if expected:
-                with self.subTest(given):
-                    self.assertEqual(spdx_check.expression_faults(expected, *SpdxCheck.lists,
-                                                                  set()), [])
+    def test_dll_of_no_one_stops_it(self):
+        with tempfile.TemporaryDirectory() as folder:
+            with self.assertRaises(subprocess.CalledProcessError):
+                windows_text(Path(folder), extra=[("Qt6Gui.dll", b"MZ gui")])
+
+
+class TagValue(unittest.TestCase):
+    """SPDX's tag:value form read as its JSON form's fields."""
+
+    CASES = [
+        # (what, the text, the elements and relationships it gives)
+        ("a text over lines, a tag at a line's start within it",
+         "PackageName: a\nPackageComment: <text>one\nWeb: two\n</text>\nFilesAnalyzed: false\n",
+         {"packages": [{"name": "a", "comment": "one\nWeb: two\n", "filesAnalyzed": False}]}),
+        ("references in order, each whole",
+         "PackageName: a\nExternalRef: SECURITY cpe23Type cpe:2.3:a:b:c:1:*:*:*:*:*:*:*\n"
+         "ExternalRef: PACKAGE-MANAGER purl pkg:generic/a?x=1 y\n",
+         {"packages": [{"name": "a", "externalRefs": [
+             {"referenceCategory": "SECURITY", "referenceType": "cpe23Type",
+              "referenceLocator": "cpe:2.3:a:b:c:1:*:*:*:*:*:*:*"},
+             {"referenceCategory": "PACKAGE-MANAGER", "referenceType": "purl",
+              "referenceLocator": "pkg:generic/a?x=1 y"}]}]}),
+        ("a file after a package, its checksum",
+         "PackageName: a\nSPDXID: SPDXRef-a\nFileName: ./b.dll\nSPDXID: SPDXRef-b\n"
+         "FileChecksum: SHA1: " + "0" * 40 + "\n",
+         {"packages": [{"name": "a", "SPDXID": "SPDXRef-a"}],
+          "files": [{"fileName": "./b.dll", "SPDXID": "SPDXRef-b",
+                     "checksums": [{"algorithm": "SHA1", "checksumValue": "0" * 40}]}]}),
+        ("a relationship's comment, the document's fields left",
+         "SPDXVersion: SPDX-2.3\nCreated: 2026-01-01T00:00:00Z\n"
+         "Relationship: SPDXRef-a DEPENDS_ON SPDXRef-b\nRelationshipComment: <text>c</text>\n",
+         {"relationships": [{"spdxElementId": "SPDXRef-a", "relationshipType": "DEPENDS_ON",
+                             "relatedSpdxElement": "SPDXRef-b", "comment": "c"}]}),
+        ("an extracted licence",
+         "LicenseID: LicenseRef-x\nExtractedText: <text>t</text>\n",
+         {"hasExtractedLicensingInfos": [{"licenseId": "LicenseRef-x", "extractedText": "t"}]}),
+    ]
+
+    def test_fields(self):
+        empty = {"packages": [], "files": [], "hasExtractedLicensingInfos": [],
+                 "relationships": []}
+        for what, text, expected in self.CASES:
+            with self.subTest(what):
+                self.assertEqual(sbom.read_tag_value(text), {**empty, **expected})
+
+    BAD = [
+        ("a tag not read here", "PackageName: a\nPackageFrobnication: b\n"),
+        ("a text not closed", "PackageName: a\nPackageComment: <text>b\n"),
+        ("a line of no tag", "PackageName: a\nno tag here\n"),
+        ("a relationship short of a part", "Relationship: SPDXRef-a CONTAINS\n"),
+    ]
+
+    def test_what_it_cannot_read_stops_it(self):
+        for what, text in self.BAD:
+            with self.subTest(what), self.assertRaises(SystemExit):
+                sbom.read_tag_value(text)
 
 
 if __name__ == "__main__":
