@@ -52,7 +52,9 @@ SOUND = {
          "filesAnalyzed": True,
          "packageVerificationCode": {
              "packageVerificationCodeValue": hashlib.sha1(SHA1.encode()).hexdigest()},
-         "licenseDeclared": "MIT", "licenseConcluded": "MIT"},
+         "licenseDeclared": "MIT", "licenseConcluded": "MIT",
+         "externalRefs": [{"referenceCategory": "PACKAGE-MANAGER", "referenceType": "purl",
+                           "referenceLocator": "pkg:generic/regulation@1.0.0"}]},
         {"SPDXID": "SPDXRef-Package-qt6-base", "name": "qt6-base",
          "versionInfo": "6.4.2+dfsg-10", "supplier": "Organization: Debian",
          "downloadLocation": "NOASSERTION", "filesAnalyzed": False,
@@ -66,7 +68,9 @@ SOUND = {
          "supplier": "Organization: The Qt Company",
          "downloadLocation": "NOASSERTION", "filesAnalyzed": False,
          "licenseDeclared": "(FTL OR GPL-2.0-only) AND LicenseRef-qt-md5",
-         "licenseConcluded": "GPL-3.0-or-later WITH GCC-exception-3.1"},
+         "licenseConcluded": "GPL-3.0-or-later WITH GCC-exception-3.1",
+         "externalRefs": [{"referenceCategory": "SECURITY", "referenceType": "cpe23Type",
+                           "referenceLocator": "cpe:2.3:a:freetype:freetype:2.12.1:*:*:*:*:*:*:*"}]},
     ],
     "files": [{"SPDXID": "SPDXRef-File-regulation.exe", "fileName": "./regulation.exe",
                "checksums": [{"algorithm": "SHA1", "checksumValue": SHA1}],
@@ -89,6 +93,11 @@ SOUND = {
 OLD_SHAPE = copy.deepcopy(SOUND)
 OLD_SHAPE["packages"][0]["filesAnalyzed"] = False
 del OLD_SHAPE["packages"][0]["packageVerificationCode"]
+
+
+def no_identifier(reason, kind="OTHER"):
+    return {"annotationType": kind, "annotator": "Tool: sbom",
+            "annotationDate": "2026-12-15T10:00:00Z", "comment": f"No purl or CPE: {reason}"}
 
 
 def broken(change):
@@ -174,6 +183,53 @@ FAULTS = [
     ("an unknown relationship", setitem(["relationships", 1, "relationshipType"], "HOLDS"),
      "relationship type 'HOLDS'"),
     ("nothing described", lambda d: d["relationships"].pop(0), "describes no package"),
+    ("a package with no purl or CPE", lambda d: d["packages"][2].pop("externalRefs"),
+     "SPDXRef-Package-qt-freetype carries no purl or CPE"),
+    ("a package whose only purl is no purl",
+     setitem(["packages", 0, "externalRefs", 0, "referenceType"], "url"),
+     "SPDXRef-Package-regulation carries no purl or CPE"),
+    ("a reason for no purl that gives none",
+     lambda d: d["packages"][2].update(externalRefs=[], annotations=[no_identifier("  ")]),
+     "SPDXRef-Package-qt-freetype carries no purl or CPE"),
+    ("a reason for no purl in a review",
+     lambda d: d["packages"][2].update(externalRefs=[], annotations=[
+         no_identifier("none is known", "REVIEW")]),
+     "SPDXRef-Package-qt-freetype carries no purl or CPE"),
+    ("a relationship to nothing", setitem(["relationships", 3, "relatedSpdxElement"],
+                                          "SPDXRef-Package-qt-gone"),
+     "'SPDXRef-Package-qt-gone' is no element of the document"),
+    ("a relationship from nothing", setitem(["relationships", 2, "spdxElementId"],
+                                            "SPDXRef-Package-gone"),
+     "'SPDXRef-Package-gone' is no element of the document"),
+    ("a relationship from NOASSERTION", setitem(["relationships", 2, "spdxElementId"],
+                                                "NOASSERTION"),
+     "'NOASSERTION' is no element of the document"),
+    ("a relationship into a document not referred to",
+     setitem(["relationships", 3, "relatedSpdxElement"], "DocumentRef-qt:SPDXRef-Package-a"),
+     "'DocumentRef-qt:SPDXRef-Package-a' is no element"),
+    ("described, but not there", setitem(["documentDescribes"], ["SPDXRef-Package-gone"]),
+     "documentDescribes 'SPDXRef-Package-gone'"),
+]
+# Changes that leave the document sound.
+SOUND_VARIANTS = [
+    ("a package with a CPE and no purl", lambda d: None),
+    ("a package with no purl or CPE, and why",
+     lambda d: d["packages"][2].update(externalRefs=[], annotations=[
+         no_identifier("no package manager or database knows it")])),
+    ("a licence newer than Debian's list", setitem(["packages", 2, "licenseConcluded"],
+                                                   "Unicode-3.0 AND MIT")),
+    ("a relationship to NONE", setitem(["relationships", 2, "relatedSpdxElement"], "NONE")),
+    ("a relationship into a document referred to",
+     lambda d: d.update(
+         externalDocumentRefs=[{"externalDocumentId": "DocumentRef-qt",
+                                "spdxDocument": "https://qt.io/spdxdocs/qtbase-6.8.2",
+                                "checksum": {"algorithm": "SHA1", "checksumValue": SHA1}}],
+         relationships=d["relationships"] + [
+             {"spdxElementId": "SPDXRef-Package-qt-freetype", "relationshipType": "DEPENDS_ON",
+              "relatedSpdxElement": "DocumentRef-qt:SPDXRef-Package-qtbase"}])),
+    # SPDX 2.3 made the verification code optional, for packages whose
+    # files were analysed too.
+    ("no verification code", lambda d: d["packages"][0].pop("packageVerificationCode")),
 ]
 
 
@@ -211,10 +267,10 @@ class SpdxCheck(unittest.TestCase):
             with self.subTest(f"scripts/sbom's of {name} {version}"):
                 self.assertEqual(spdx_check.reference_faults(package), [])
 
-    def test_verification_code_is_optional(self):
-        # SPDX 2.3 made it so, for packages whose files were analysed too.
-        document = broken(lambda d: d["packages"][0].pop("packageVerificationCode"))
-        self.assertEqual(spdx_check.faults(document, *self.lists), [])
+    def test_sound_variants_pass(self):
+        for what, change in SOUND_VARIANTS:
+            with self.subTest(what):
+                self.assertEqual(spdx_check.faults(broken(change), *self.lists), [])
 
     def test_each_fault_is_named(self):
         for what, change, words in FAULTS:

@@ -6,8 +6,8 @@ what scanners need of it.
     python3 tests/spdx_check.py DOCUMENT.spdx.json...
 
 SPDX 2.3: the document's required fields and their forms; unique,
-well-formed element identifiers; relationships of a type SPDX defines, and
-the document describing a package; each file with a SHA1 checksum; each
+well-formed element identifiers; relationships of a type SPDX defines,
+between elements the document has, and the document describing a package; each file with a SHA1 checksum; each
 licence an expression of identifiers from SPDX's licence list as Debian
 ships it (node-spdx-license-ids, node-spdx-exceptions), or of licence
 references the document defines; a package whose files were not analysed
@@ -18,8 +18,10 @@ references: a purl under PACKAGE-MANAGER, a CPE 2.3 under SECURITY.
 The NTIA's minimum elements: every package has a supplier, a name, a version
 and an identifier, and takes part in a relationship; the document has its
 authors and its time. Besides, as this project asks of its bills: every
-package has a declared licence, and each of Debian's packages carries its
-Debian package URL, with the release, so that scanners match it.
+package has a declared licence, and a purl or a CPE by which scanners match
+it, or an annotation that says why it has none ("No purl or CPE: ...", of
+type OTHER); and each of Debian's packages carries its Debian package URL,
+with the release.
 
 Prints each fault and exits 1 if there is one.
 """
@@ -32,6 +34,11 @@ import sys
 from pathlib import Path
 
 LICENSE_LISTS = Path("/usr/share/nodejs")
+# Identifiers that SPDX's list took in after the one Debian ships (3.0.12 of
+# node-spdx-license-ids, in Debian 12 and 13 alike) and that the bills name:
+# Unicode-3.0 came with the list's version 3.23, and Qt's build gives it to
+# its copy of Unicode's CLDR data.
+LATER_LICENSES = {"Unicode-3.0"}
 RELATIONSHIP_TYPES = {
     "DESCRIBES", "DESCRIBED_BY", "CONTAINS", "CONTAINED_BY", "DEPENDS_ON", "DEPENDENCY_OF",
     "DEPENDENCY_MANIFEST_OF", "BUILD_DEPENDENCY_OF", "DEV_DEPENDENCY_OF",
@@ -53,12 +60,14 @@ TOKEN = re.compile(r"\(|\)|[^\s()]+")
 PURL = re.compile(r"pkg:[a-z][a-z0-9.+-]*/[^\s?#@]+(@[^\s?#]+)?(\?[^\s#]*)?(#\S*)?")
 CPE23 = re.compile(r"cpe:2\.3:[aho*-](:[^:\s]+){10}")
 DEBIAN = "Organization: Debian"
+NO_IDENTIFIER = "No purl or CPE:"
 
 
 def license_lists():
     def load(path):
         return json.loads((LICENSE_LISTS / path).read_text())
-    licenses = set(load("spdx-license-ids/index.json")) | set(load("spdx-license-ids/deprecated.json"))
+    licenses = (set(load("spdx-license-ids/index.json")) | set(load("spdx-license-ids/deprecated.json"))
+                | LATER_LICENSES)
     return licenses, set(load("spdx-exceptions/index.json"))
 
 
@@ -179,6 +188,7 @@ def faults(document, licenses, exceptions):
         if ident in seen:
             found.append(f"{ident} is used twice")
         seen.add(ident)
+    found.extend(reach_faults(document, set(ids)))
     described = set(document.get("documentDescribes", []))
     related = set()
     for relation in document.get("relationships", []):
@@ -195,6 +205,28 @@ def faults(document, licenses, exceptions):
     if len(packages) > 1:
         found.extend(f"{ident} takes part in no relationship" for ident in packages
                      if ident not in related)
+    return found
+
+
+def reach_faults(document, ids):
+    """Relationships and documentDescribes naming elements the document has:
+    one of its own, one of a document it refers to (DocumentRef-…:), or, on
+    a relationship's far side, NONE or NOASSERTION."""
+    external = {ref.get("externalDocumentId") for ref in document.get("externalDocumentRefs", [])}
+
+    def known(ident, far):
+        prefix, colon, _ = str(ident).partition(":")
+        return ident in ids or (far and ident in ("NONE", "NOASSERTION")) or (
+            bool(colon) and prefix in external)
+
+    found = [f"documentDescribes {ident!r}: no element of the document"
+             for ident in document.get("documentDescribes", []) if not known(ident, False)]
+    for relation in document.get("relationships", []):
+        ends = (relation.get("spdxElementId"), relation.get("relatedSpdxElement"))
+        for ident, far in zip(ends, (False, True)):
+            if not known(ident, far):
+                found.append(f"relationship {ends[0]} {relation.get('relationshipType')} "
+                             f"{ends[1]}: {ident!r} is no element of the document")
     return found
 
 
@@ -236,10 +268,11 @@ def analysis_faults(document):
 
 
 def reference_faults(package):
-    """A package's purls and CPEs in their forms and categories; a Debian
-    package's purl naming it, its version and the release."""
+    """A package's purls and CPEs in their forms and categories, one at
+    least or the reason why not; a Debian package's purl naming it, its
+    version and the release."""
     owner, found = package.get("SPDXID"), []
-    purls = []
+    purls, cpes = [], []
     for ref in package.get("externalRefs", []):
         category, kind = ref.get("referenceCategory"), ref.get("referenceType")
         locator = ref.get("referenceLocator", "")
@@ -248,8 +281,16 @@ def reference_faults(package):
             if category not in ("PACKAGE-MANAGER", "PACKAGE_MANAGER") or not PURL.fullmatch(locator):
                 found.append(f"{owner}: purl {locator!r} under {category}")
         elif kind == "cpe23Type":
+            cpes.append(locator)
             if category != "SECURITY" or not CPE23.fullmatch(locator):
                 found.append(f"{owner}: CPE {locator!r} under {category}")
+    reasons = [note.get("comment", "").removeprefix(NO_IDENTIFIER).strip()
+               for note in package.get("annotations", [])
+               if note.get("annotationType") == "OTHER"
+               and note.get("comment", "").startswith(NO_IDENTIFIER)]
+    if not purls and not cpes and not any(reasons):
+        found.append(f"{owner} carries no purl or CPE, and no annotation "
+                     f"'{NO_IDENTIFIER} <why>' says why")
     if package.get("supplier") == DEBIAN:
         def names_it(purl):
             name, _, rest = purl.removeprefix("pkg:deb/debian/").partition("@")
