@@ -4,9 +4,8 @@
 #   tests/wine_session.sh PREFIX COMMAND [ARG...]
 # (ctest's runs under cmake/wine-run draw there too, in a prefix of their own.)
 # PREFIX is made anew, as cmake/wine-run makes its prefixes: set to Windows 10,
-# with Wine's own fonts copied into its Windows\Fonts. COMMAND runs with
-# DISPLAY and WINEPREFIX set; its exit status is the script's. Wine and then
-# the X server end with it.
+# with Wine's own fonts. COMMAND runs with DISPLAY and WINEPREFIX set; its
+# exit status is the script's. Wine and then the X server end with it.
 set -euo pipefail
 [ $# -ge 2 ] || {
     echo "usage: $0 PREFIX COMMAND [ARG...]" >&2
