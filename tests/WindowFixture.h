@@ -11,6 +11,9 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QStringList>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTest>
 
 struct Window {
     TFRegulacija form;
@@ -37,6 +40,18 @@ struct Window {
         return get<TRadioGroup>(QStringLiteral("RadioGroup1"))
             ->findChildren<QRadioButton*>()
             .at(item);
+    }
+    // Clicks an item of the type selector where its style takes clicks: the
+    // mark and the caption. The middle of the item lies beyond a short
+    // caption where a style's caption is narrow (Windows', at 200 % too).
+    void click(int item) {
+        QRadioButton* button = radio(item);
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        const QRect area =
+            button->style()->subElementRect(QStyle::SE_RadioButtonClickRect, &option, button);
+        QTest::mouseClick(button, Qt::LeftButton, {}, area.center());
     }
 
     // The widget as a screen reader sees it.

@@ -164,7 +164,7 @@ private slots:
         group->setItemIndex(item == 1 ? 0 : 1);
         QCOMPARE(w.form.state().Direction, item == 1 ? 1 : -1);
         if (how == "mouse") {
-            QTest::mouseClick(w.radio(item), Qt::LeftButton);
+            w.click(item);
         } else if (how == "toggle action") {
             QAccessibleInterface* radio = QAccessible::queryAccessibleInterface(w.radio(item));
             QVERIFY(radio->actionInterface());
@@ -275,7 +275,7 @@ private slots:
         Window w;
         w.form.show();
         QVERIFY(QTest::qWaitForWindowActive(&w.form));
-        QTest::mouseClick(w.radio(type), Qt::LeftButton);
+        w.click(type);
         w.get<QWidget>("CValue")->setFocus();
         QStringList visited{focusName()};
         for (int stop = 0; stop < 11; ++stop) {

@@ -83,7 +83,7 @@ private slots:
     // closed across the whole range.
     void widestIncrementFromTheInputs() {
         Window w;
-        QTest::mouseClick(w.radio(1), Qt::LeftButton);
+        w.click(1);
         w.get<QDoubleSpinBox>("Prop")->setValue(1.0);
         w.get<QSpinBox>("Integ")->setValue(1);
         w.get<QDoubleSpinBox>("SValue")->setValue(-20.0);
@@ -113,7 +113,7 @@ private slots:
         QFETCH(int, integ);
         QFETCH(QStringList, dLevels);
         Window w;
-        QTest::mouseClick(w.radio(type), Qt::LeftButton);
+        w.click(type);
         w.get<QDoubleSpinBox>("Prop")->setValue(100.0);
         w.get<QSpinBox>("Integ")->setValue(integ);
         w.get<QDoubleSpinBox>("SValue")->setValue(30.1);

@@ -190,7 +190,7 @@ private slots:
         QFETCH(double, real);
         QFETCH(QStringList, shown);
         Window w;
-        QTest::mouseClick(w.radio(type), Qt::LeftButton);
+        w.click(type);
         QCOMPARE(w.form.state().Direction, type == 0 ? 1 : -1);
         w.get<QDoubleSpinBox>("SValue")->setValue(set);
         w.get<QDoubleSpinBox>("CValue")->setValue(real);
@@ -201,7 +201,7 @@ private slots:
 
     void unchangedErrorUnderDryingShowsPlainZero() {
         Window w;
-        QTest::mouseClick(w.radio(1), Qt::LeftButton);
+        w.click(1);
         w.form.TimerRegulacijaTimer();
         QVERIFY(std::signbit(w.form.state().DLevel));
         QCOMPARE(w.results(), (QStringList{"0", "0.0", "0.000", "0.000"}));
@@ -303,7 +303,7 @@ private slots:
 
         // 40 steps are left, fewer than the minimum step (50): they run on
         // only because the movement has started.
-        QTest::mouseClick(w.radio(1), Qt::LeftButton);
+        w.click(1);
         w.form.TimerRefreshTimer();
         QCOMPARE(w.lamp("LedOpen"), Red);
         // Drying's first increment, -0.278 steps, only uses up the fraction
