@@ -10,7 +10,7 @@ MAKEFLAGS += --no-print-directory
 
 .PHONY: all deps build test run clean format format-check strict strict-gcc strict-clang lint \
         sanitize fuzz bench package autopkgtest root-check package-chroot reproducible release-check \
-        windows-test windows-app windows-reproducible windows-gui-test windows-bench mutate \
+        windows-test windows-app windows-lint windows-reproducible windows-gui-test windows-bench mutate \
         release
 
 all: build
@@ -83,6 +83,7 @@ lint: strict-clang
 	    done | \
 	    xargs -P $(JOBS) -n 1 clang-tidy --quiet -p $(STRICT_CLANG_BUILD) 2>&1 | \
 	    { grep -v '^[0-9]* warnings\? generated\.$$' || true; }
+	$(MAKE) windows-lint
 
 # Every build directory the targets here create.
 clean:
@@ -217,7 +218,8 @@ release:
 # each Windows target runs as a whole, as make runs it here, in a Debian 13
 # root made once and kept in the cache, which sees this checkout at its own
 # path.
-WINDOWS_TARGETS = windows-test windows-app windows-reproducible windows-gui-test windows-bench
+WINDOWS_TARGETS = windows-test windows-app windows-lint windows-reproducible windows-gui-test \
+    windows-bench
 WINDOWS_ROOT = scripts/windows-root
 ifneq ($(shell $(WINDOWS_ROOT) --native && echo native),native)
 $(WINDOWS_TARGETS):
@@ -261,11 +263,30 @@ windows-app:
 	$(DEPS) windows-app
 	qt=$$(JOBS=$(JOBS) scripts/windows-qt) && \
 	    cmake -S . -B $(WINDOWS_APP) -DCMAKE_BUILD_TYPE=Release $(WINDOWS_CROSS) -DCMAKE_PREFIX_PATH=$$qt \
-	        -DCMAKE_CXX_FLAGS="-ffile-prefix-map=$(CURDIR)/="
+	        -DCMAKE_CXX_FLAGS="-ffile-prefix-map=$(CURDIR)/=" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 	cmake --build $(WINDOWS_APP) -j $(JOBS)
 	rm -rf $(WINDOWS_APP)/folder
 	cmake --install $(WINDOWS_APP) --prefix $(WINDOWS_APP)/folder --strip
 	scripts/windows-package $(WINDOWS_APP)/folder $(WINDOWS_BUILD) $(PROJECT_VERSION)
+
+# clang-tidy, with the same .clang-tidy, on the sources that only the Windows
+# build compiles: those in the compile database of the program's MinGW build
+# that a Linux build's has not, checked for MinGW's target against its
+# headers and Qt for Windows.
+WINDOWS_LINUX_LINT = $(WINDOWS_BUILD)/linux-lint
+windows-lint: SHELL := /bin/bash
+windows-lint: windows-app
+	$(DEPS) lint
+	cmake -S . -B $(WINDOWS_LINUX_LINT) -DCMAKE_BUILD_TYPE=Release -DREGULATION_BENCH=OFF \
+	    -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+	set -o pipefail; sources=$$(comm -23 \
+	        <(python3 scripts/compile-sources $(WINDOWS_APP)/compile_commands.json $(CURDIR)) \
+	        <(python3 scripts/compile-sources $(WINDOWS_LINUX_LINT)/compile_commands.json $(CURDIR))); \
+	    [ -n "$$sources" ] || { echo "windows-lint: no Windows-only source" >&2; exit 1; }; \
+	    echo "windows-lint:" $$sources >&2; \
+	    xargs -P $(JOBS) -n 1 clang-tidy --quiet -p $(WINDOWS_APP) \
+	        --extra-arg-before=--target=x86_64-w64-mingw32 <<<"$$sources" 2>&1 | \
+	    { grep -v '^[0-9]* warnings\? generated\.$$' || true; }
 
 # Two clean clones of HEAD, the second at another depth, in another time
 # zone and locale and with another umask, each building the Windows files as
