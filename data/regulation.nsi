@@ -40,7 +40,7 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright (c) 2026 the regulation d
 !include "WinVer.nsh"
 
 Function .onInit
-    ; Qt 6.4 supports Windows 10 from version 1809 (build 17763), and its
+    ; Qt 6.8 supports Windows 10 from version 1809 (build 17763), and its
     ; DLLs load functions of user32 that older versions lack: there the
     ; program would not even start.
     ${IfNot} ${AtLeastWin10}

@@ -274,6 +274,17 @@ private slots:
         w.form.TimerRefreshTimer(); // the lamp turns red, and is painted
         QCoreApplication::processEvents();
         group->installEventFilter(&count);
+        // Under Wine the window may be painted anew a while after it is shown
+        // (its X window's exposures): counted from a tenth of a second on in
+        // which the group was not painted.
+        for (int wait = 0; wait < 50; ++wait) {
+            count.paints.clear();
+            QTest::qWait(100);
+            if (count.paints[group] == 0)
+                break;
+        }
+        count.paints.clear();
+        count.layoutRequests = 0;
         label->installEventFilter(&count);
         label->parentWidget()->installEventFilter(&count);
         auto* bar = w.get<QProgressBar>("ProgressBar1");

@@ -6,8 +6,8 @@ server of its own:
 
     tests/wine_session.sh PREFIX tests/windows_gui_test.py SETUP.EXE LINUX_PROGRAM OUT
 
-1. On Windows 8.1, which Qt 6 does not run on, the installer stops and
-   installs nothing. Elsewhere it installs silently (/S), first into a
+1. On Windows 8.1 and on Windows 10 before 1809, which Qt 6.8 does not run
+   on, the installer stops and installs nothing. Elsewhere it installs silently (/S), first into a
    folder of the user's choosing (/D=). While that copy runs, its
    uninstaller removes nothing and says so in its exit status, and a new
    install stops the same way. Once it is closed, an install into Program
@@ -62,6 +62,19 @@ SCALE_RUNS = tuple((dpi, ()) for dpi in SCALES) + ((96, GDI),)
 OTHER_DIR = "C:\\Elsewhere"
 SHORTCUT = "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Regulation.lnk"
 UNINSTALL_KEY = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Regulation"
+VERSION_KEY = "HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion"
+# Windows versions the program does not run on, as Wine passes for them:
+# Windows 8.1, and Windows 10 before 1809 (build 17763), 1803's build 17134
+# put where Wine reads the build from.
+OLDER_WINDOWS = (
+    ("Windows 8.1", [("winecfg", "-v", "win81")]),
+    ("Windows 10 1803", [("reg", "add", VERSION_KEY, "/v", name, "/t", "REG_SZ", "/d", "17134",
+                          "/f") for name in ("CurrentBuildNumber", "CurrentBuild")]),
+)
+
+# The plugins the program takes from its folder: the windows platform and
+# the native styles; without the latter Qt would draw in its Fusion style.
+PLUGINS = ("platforms\\qwindows.dll", "styles\\qmodernwindowsstyle.dll")
 
 # The window's client area at 100 % (the layout in ui/URegul.ui).
 DESIGN_SIZE = (295, 292)
@@ -396,16 +409,21 @@ def registered_location():
     return key.stdout.split("REG_SZ")[-1].strip() if key.returncode == 0 else None
 
 
-def refused_on_windows_8(setup):
-    """Wine passes for Windows 8.1 for one install, then for 10 again."""
-    wine("winecfg", "-v", "win81")
-    refused = wine(str(setup), "/S")
-    run("wineserver", "-w")
-    wine("winecfg", "-v", "win10")
-    # 2 is the exit status of an installer its script stops.
-    check("installing on Windows 8.1 fails and installs nothing",
-          refused.returncode == 2 and registered_location() is None and
-          not unix_path(INSTALL_DIR).exists(), f"exit {refused.returncode}")
+def refused_on_older_windows(setup):
+    """Wine passes for an older Windows for one install, then for 10 again."""
+    for name, commands in OLDER_WINDOWS:
+        for command in commands:
+            wine(*command)
+        run("wineserver", "-w")
+        shown = wine("cmd", "/c", "ver").stdout.strip()
+        refused = wine(str(setup), "/S")
+        run("wineserver", "-w")
+        wine("winecfg", "-v", "win10")
+        run("wineserver", "-w")
+        # 2 is the exit status of an installer its script stops.
+        check(f"installing on {name} fails and installs nothing",
+              refused.returncode == 2 and registered_location() is None and
+              not unix_path(INSTALL_DIR).exists(), f"{shown}: exit {refused.returncode}")
 
 
 def refused_while_running(setup):
@@ -456,7 +474,7 @@ def main():
     out.mkdir(parents=True, exist_ok=True)
 
     # 1. The silent installs.
-    refused_on_windows_8(setup)
+    refused_on_older_windows(setup)
     refused_while_running(setup)
     installed = install_into_program_files(setup)
     program = unix_path(INSTALL_DIR + "\\regulation.exe")
@@ -496,14 +514,22 @@ def main():
     linux.wait()
 
     started = time.monotonic()
-    windows = subprocess.Popen(["wine", INSTALL_DIR + "\\regulation.exe"],
-                               env=dict(os.environ, LC_ALL="C"))
+    # Wine tells which DLLs the program loads (its loaddll channel).
+    loaded_log = out / "windows-loaded.txt"
+    with open(loaded_log, "w", encoding="utf-8") as loaded:
+        windows = subprocess.Popen(["wine", INSTALL_DIR + "\\regulation.exe"],
+                                   env=dict(os.environ, LC_ALL="C", WINEDEBUG="+loaddll"),
+                                   stderr=loaded)
     window = find_window("Regulation", 60)
     if not check("window titled Regulation opens", window is not None):
         windows.kill()
         return
     print(f"      opened {time.monotonic() - started:.1f} s after start", flush=True)
     time.sleep(1.5)
+    loaded = loaded_log.read_text(encoding="utf-8", errors="replace").lower()
+    for plugin in PLUGINS:
+        check(f"the program loads {plugin} from its folder",
+              (INSTALL_DIR + "\\" + plugin).lower().replace("\\", "\\\\") in loaded)
     windows_image = client_image(window, out / "windows.png")
     compare_layouts(linux_image, windows_image)
 
