@@ -291,7 +291,7 @@ windows-gui-test: windows-app
 	tests/wine_session.sh $(WINDOWS_BUILD)/gui-test/wine python3 tests/windows_gui_test.py \
 	    $(WINDOWS_SETUP) $(WINDOWS_LINUX)/ui/regulation $(WINDOWS_BUILD)/gui-test
 	tests/wine_session.sh $(WINDOWS_BUILD)/gui-test/wine ctest --test-dir $(WINDOWS_APP) \
-	    --output-on-failure -j $(JOBS) -R '^(window|timer|number_display|input|announcement|accessibility|uia_notification)'
+	    --output-on-failure -j $(JOBS) -R '^(window|timer|number_display|input|announcement|accessibility|accessible_announcement)'
 
 # The travel benchmark cross-built and run under Wine from a copy of the
 # program's folder, as installed: the actuator's clock on Windows. Like make
