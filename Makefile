@@ -279,7 +279,8 @@ windows-reproducible:
 
 # The Windows program under Wine, as a user on Windows meets it: installed
 # silently in a fresh Wine prefix on an X server of its own, compared with the
-# Linux window region by region, typed into, and uninstalled
+# Linux window region by region, typed into while a UI Automation client of
+# the tests' own listens (tests/uia_listener.cpp), and uninstalled
 # (tests/windows_gui_test.py). Then the window's own tests, cross-built, run
 # under Wine as the controller's do.
 WINDOWS_SETUP = $(WINDOWS_BUILD)/regulation-$(PROJECT_VERSION)-setup.exe
@@ -289,7 +290,8 @@ windows-gui-test: windows-app
 	cmake -S . -B $(WINDOWS_LINUX) -DCMAKE_BUILD_TYPE=Release -DREGULATION_TESTS=OFF
 	cmake --build $(WINDOWS_LINUX) -j $(JOBS) --target regulation
 	tests/wine_session.sh $(WINDOWS_BUILD)/gui-test/wine python3 tests/windows_gui_test.py \
-	    $(WINDOWS_SETUP) $(WINDOWS_LINUX)/ui/regulation $(WINDOWS_BUILD)/gui-test
+	    $(WINDOWS_SETUP) $(WINDOWS_LINUX)/ui/regulation $(WINDOWS_BUILD)/gui-test \
+	    $(WINDOWS_APP)/tests/uia_listener.exe
 	tests/wine_session.sh $(WINDOWS_BUILD)/gui-test/wine ctest --test-dir $(WINDOWS_APP) \
 	    --output-on-failure -j $(JOBS) -R '^(window|timer|number_display|input|announcement|accessibility|accessible_announcement)'
 
