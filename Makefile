@@ -11,7 +11,7 @@ MAKEFLAGS += --no-print-directory
 .PHONY: all deps build test run clean format format-check strict strict-gcc strict-clang lint \
         sanitize fuzz bench package autopkgtest root-check package-chroot reproducible release-check \
         windows-test windows-app windows-reproducible windows-gui-test windows-bench mutate \
-        release
+        mutate-windows release
 
 all: build
 
@@ -88,7 +88,7 @@ lint: strict-clang
 clean:
 	rm -rf $(BUILD) $(STRICT_GCC_BUILD) $(STRICT_CLANG_BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) \
 	    $(BENCH_BUILD) $(BENCH_BUILD)-portable $(PACKAGE_BUILD) $(ROOT_BUILD) $(WINDOWS_BUILD) \
-	    $(MUTATE_BUILD)
+	    $(MUTATE_BUILD) $(MUTATE_BUILD)-windows
 
 # Sanitized builds, each in a directory of its own and built with clang: the
 # sanitizers and the fuzzer runtime come with clang (scripts/install-deps).
@@ -217,7 +217,8 @@ release:
 # each Windows target runs as a whole, as make runs it here, in a Debian 13
 # root made once and kept in the cache, which sees this checkout at its own
 # path.
-WINDOWS_TARGETS = windows-test windows-app windows-reproducible windows-gui-test windows-bench
+WINDOWS_TARGETS = windows-test windows-app windows-reproducible windows-gui-test windows-bench \
+    mutate-windows
 WINDOWS_ROOT = scripts/windows-root
 ifneq ($(shell $(WINDOWS_ROOT) --native && echo native),native)
 $(WINDOWS_TARGETS):
@@ -285,6 +286,7 @@ windows-reproducible:
 # under Wine as the controller's do.
 WINDOWS_SETUP = $(WINDOWS_BUILD)/regulation-$(PROJECT_VERSION)-setup.exe
 WINDOWS_LINUX = $(WINDOWS_BUILD)/linux-window
+WINDOW_TESTS = ^(window|timer|number_display|input|announcement|accessibility|accessible_announcement)
 windows-gui-test: windows-app
 	$(DEPS) test windows-gui
 	cmake -S . -B $(WINDOWS_LINUX) -DCMAKE_BUILD_TYPE=Release -DREGULATION_TESTS=OFF
@@ -293,7 +295,7 @@ windows-gui-test: windows-app
 	    $(WINDOWS_SETUP) $(WINDOWS_LINUX)/ui/regulation $(WINDOWS_BUILD)/gui-test \
 	    $(WINDOWS_APP)/tests/uia_listener.exe
 	tests/wine_session.sh $(WINDOWS_BUILD)/gui-test/wine ctest --test-dir $(WINDOWS_APP) \
-	    --output-on-failure -j $(JOBS) -R '^(window|timer|number_display|input|announcement|accessibility|accessible_announcement)'
+	    --output-on-failure -j $(JOBS) -R '$(WINDOW_TESTS)'
 
 # The travel benchmark cross-built and run under Wine from a copy of the
 # program's folder, as installed: the actuator's clock on Windows. Like make
@@ -305,6 +307,16 @@ windows-bench: windows-app
 	rm -rf $(WINDOWS_BUILD)/bench && cp -r $(WINDOWS_APP)/folder $(WINDOWS_BUILD)/bench
 	cp $(WINDOWS_APP)/bench/travel_bench.exe $(WINDOWS_BUILD)/bench/
 	tests/wine_session.sh $(WINDOWS_BUILD)/bench-wine wine $(WINDOWS_BUILD)/bench/travel_bench.exe
+
+# The faults of tests/faults.txt in code built for Windows alone, as make
+# mutate runs the others: in a copy of the sources cross-built as make
+# windows-app builds them, in $(MUTATE_BUILD)-windows/, each fault tested by
+# the window's tests under Wine. ONLY as for make mutate.
+mutate-windows:
+	$(DEPS) test windows-app windows-gui
+	qt=$$(JOBS=$(JOBS) scripts/windows-qt) && \
+	    tests/mutate.py --windows '$(WINDOW_TESTS)' --dir $(MUTATE_BUILD)-windows --jobs $(JOBS) \
+	        --only "$(ONLY)" -- $(WINDOWS_CROSS) -DCMAKE_PREFIX_PATH=$$qt
 endif
 
 # Each deliberate fault of tests/faults.txt in turn, in a copy of the sources
