@@ -69,8 +69,8 @@ strict-clang:
 # clang-tidy (.clang-tidy) over the project's own sources, not over moc's and
 # uic's output; the headers come in through them. Needs the strict clang
 # build: its compile database, and the headers moc and uic generate. Only the
-# sources that build compiles: those for Windows alone (UI Automation) have
-# no flags here. About three minutes on two cores. clang's count of the
+# sources that build compiles: those for Windows alone (the tests' UI
+# Automation client) have no flags here. About three minutes on two cores. clang's count of the
 # warnings it found in system headers, and suppressed, is dropped from the
 # output.
 lint: SHELL := /bin/bash
@@ -220,9 +220,11 @@ release:
 WINDOWS_TARGETS = windows-test windows-app windows-reproducible windows-gui-test windows-bench \
     mutate-windows
 WINDOWS_ROOT = scripts/windows-root
+# The window's own tests, which run under Wine as well.
+WINDOW_TESTS ?= ^(window|timer|number_display|input|announcement|accessibility|accessible_announcement)
 ifneq ($(shell $(WINDOWS_ROOT) --native && echo native),native)
 $(WINDOWS_TARGETS):
-	$(WINDOWS_ROOT) $(MAKE) $@ JOBS=$(JOBS)
+	$(WINDOWS_ROOT) $(MAKE) $@ JOBS=$(JOBS) ONLY='$(ONLY)' WINDOW_TESTS='$(WINDOW_TESTS)'
 else
 # The core and its tests cross-built for Windows x64 with MinGW-w64 and run
 # under Wine, in a prefix of the build's own and without a display
@@ -286,7 +288,6 @@ windows-reproducible:
 # under Wine as the controller's do.
 WINDOWS_SETUP = $(WINDOWS_BUILD)/regulation-$(PROJECT_VERSION)-setup.exe
 WINDOWS_LINUX = $(WINDOWS_BUILD)/linux-window
-WINDOW_TESTS = ^(window|timer|number_display|input|announcement|accessibility|accessible_announcement)
 windows-gui-test: windows-app
 	$(DEPS) test windows-gui
 	cmake -S . -B $(WINDOWS_LINUX) -DCMAKE_BUILD_TYPE=Release -DREGULATION_TESTS=OFF
