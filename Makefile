@@ -11,7 +11,7 @@ MAKEFLAGS += --no-print-directory
 .PHONY: all deps build test run clean format format-check strict strict-gcc strict-clang lint \
         sanitize fuzz bench package autopkgtest root-check package-chroot reproducible release-check \
         windows-test windows-app windows-lint windows-reproducible windows-gui-test windows-bench mutate \
-        release
+        mutate-windows release
 
 all: build
 
@@ -69,8 +69,8 @@ strict-clang:
 # clang-tidy (.clang-tidy) over the project's own sources, not over moc's and
 # uic's output; the headers come in through them. Needs the strict clang
 # build: its compile database, and the headers moc and uic generate. Only the
-# sources that build compiles: those for Windows alone (UI Automation) have
-# no flags here. About three minutes on two cores. clang's count of the
+# sources that build compiles: those for Windows alone (the tests' UI
+# Automation client) have no flags here. About three minutes on two cores. clang's count of the
 # warnings it found in system headers, and suppressed, is dropped from the
 # output.
 lint: SHELL := /bin/bash
@@ -89,7 +89,7 @@ lint: strict-clang
 clean:
 	rm -rf $(BUILD) $(STRICT_GCC_BUILD) $(STRICT_CLANG_BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) \
 	    $(BENCH_BUILD) $(BENCH_BUILD)-portable $(PACKAGE_BUILD) $(ROOT_BUILD) $(WINDOWS_BUILD) \
-	    $(MUTATE_BUILD)
+	    $(MUTATE_BUILD) $(MUTATE_BUILD)-windows
 
 # Sanitized builds, each in a directory of its own and built with clang: the
 # sanitizers and the fuzzer runtime come with clang (scripts/install-deps).
@@ -219,11 +219,13 @@ release:
 # root made once and kept in the cache, which sees this checkout at its own
 # path.
 WINDOWS_TARGETS = windows-test windows-app windows-lint windows-reproducible windows-gui-test \
-    windows-bench
+    windows-bench mutate-windows
 WINDOWS_ROOT = scripts/windows-root
+# The window's own tests, which run under Wine as well.
+WINDOW_TESTS ?= ^(window|timer|number_display|input|announcement|accessibility|accessible_announcement)
 ifneq ($(shell $(WINDOWS_ROOT) --native && echo native),native)
 $(WINDOWS_TARGETS):
-	$(WINDOWS_ROOT) $(MAKE) $@ JOBS=$(JOBS)
+	$(WINDOWS_ROOT) $(MAKE) $@ JOBS=$(JOBS) ONLY='$(ONLY)' WINDOW_TESTS='$(WINDOW_TESTS)'
 else
 # The core and its tests cross-built for Windows x64 with MinGW-w64 and run
 # under Wine, in a prefix of the build's own and without a display
@@ -300,7 +302,8 @@ windows-reproducible:
 
 # The Windows program under Wine, as a user on Windows meets it: installed
 # silently in a fresh Wine prefix on an X server of its own, compared with the
-# Linux window region by region, typed into, and uninstalled
+# Linux window region by region, typed into while a UI Automation client of
+# the tests' own listens (tests/uia_listener.cpp), and uninstalled
 # (tests/windows_gui_test.py). Then the window's own tests, cross-built, run
 # under Wine as the controller's do.
 WINDOWS_SETUP = $(WINDOWS_BUILD)/regulation-$(PROJECT_VERSION)-setup.exe
@@ -310,9 +313,10 @@ windows-gui-test: windows-app
 	cmake -S . -B $(WINDOWS_LINUX) -DCMAKE_BUILD_TYPE=Release -DREGULATION_TESTS=OFF
 	cmake --build $(WINDOWS_LINUX) -j $(JOBS) --target regulation
 	tests/wine_session.sh $(WINDOWS_BUILD)/gui-test/wine python3 tests/windows_gui_test.py \
-	    $(WINDOWS_SETUP) $(WINDOWS_LINUX)/ui/regulation $(WINDOWS_BUILD)/gui-test
+	    $(WINDOWS_SETUP) $(WINDOWS_LINUX)/ui/regulation $(WINDOWS_BUILD)/gui-test \
+	    $(WINDOWS_APP)/tests/uia_listener.exe
 	tests/wine_session.sh $(WINDOWS_BUILD)/gui-test/wine ctest --test-dir $(WINDOWS_APP) \
-	    --output-on-failure -j $(JOBS) -R '^(window|timer|number_display|input|announcement|accessibility|uia_notification)'
+	    --output-on-failure -j $(JOBS) -R '$(WINDOW_TESTS)'
 
 # The travel benchmark cross-built and run under Wine from a copy of the
 # program's folder, as installed: the actuator's clock on Windows. Like make
@@ -324,6 +328,16 @@ windows-bench: windows-app
 	rm -rf $(WINDOWS_BUILD)/bench && cp -r $(WINDOWS_APP)/folder $(WINDOWS_BUILD)/bench
 	cp $(WINDOWS_APP)/bench/travel_bench.exe $(WINDOWS_BUILD)/bench/
 	tests/wine_session.sh $(WINDOWS_BUILD)/bench-wine wine $(WINDOWS_BUILD)/bench/travel_bench.exe
+
+# The faults of tests/faults.txt in code built for Windows alone, as make
+# mutate runs the others: in a copy of the sources cross-built as make
+# windows-app builds them, in $(MUTATE_BUILD)-windows/, each fault tested by
+# the window's tests under Wine. ONLY as for make mutate.
+mutate-windows:
+	$(DEPS) test windows-app windows-gui
+	qt=$$(JOBS=$(JOBS) scripts/windows-qt) && \
+	    tests/mutate.py --windows '$(WINDOW_TESTS)' --dir $(MUTATE_BUILD)-windows --jobs $(JOBS) \
+	        --only "$(ONLY)" -- $(WINDOWS_CROSS) -DCMAKE_PREFIX_PATH=$$qt
 endif
 
 # Each deliberate fault of tests/faults.txt in turn, in a copy of the sources

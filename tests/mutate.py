@@ -3,6 +3,7 @@
 at a time, runs the tests against it and prints the faults no test caught.
 
 Usage: tests/mutate.py [--only TEXT] [--jobs N] [--dir DIR]
+       tests/mutate.py --windows TESTS [--only TEXT] [--jobs N] [--dir DIR] -- CMAKE_ARG...
 
 The copy and its one build directory live in DIR (build-mutate); each fault
 is written into the copy, rebuilt incrementally, tested and put back before
@@ -10,6 +11,12 @@ the next. Before anything is built, every fault's original text must occur
 exactly once in its file here: an entry the code has moved away from fails
 at once instead of passing unnoticed. Exits 0 only when the unchanged copy
 passes every test, every fault builds, and every fault fails a test.
+
+The faults of code built for Windows alone ("platform: windows") are left
+out, and named, by a run on Linux. With --windows only they are run: the
+copy is configured with the CMAKE_ARGs given (the cross-build's), and the
+tests whose names match the regular expression TESTS run under Wine, in a
+session of their own (tests/wine_session.sh).
 """
 import argparse
 import pathlib
@@ -33,6 +40,7 @@ class Fault:
         self.file = None
         self.original = None
         self.replacement = None
+        self.platform = None
 
     def __str__(self):
         return f"{self.file}: {self.description}"
@@ -53,15 +61,17 @@ def unescape(text):
 
 def read_faults(path):
     """Records of four lines, "fault:", "file:", "from:", "to:", in that
-    order; "#" starts a comment line, blank lines part the records."""
+    order, and an optional fifth, "platform:"; "#" starts a comment line,
+    blank lines part the records."""
     faults, current = [], None
     for number, raw in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
         line = raw.rstrip("\n")
         if not line.strip() or line.lstrip().startswith("#"):
             continue
         key, sep, value = line.partition(":")
-        if not sep or key not in ("fault", "file", "from", "to"):
-            sys.exit(f"{path}:{number}: expected fault:, file:, from: or to:, got {line!r}")
+        if not sep or key not in ("fault", "file", "from", "to", "platform"):
+            sys.exit(f"{path}:{number}: expected fault:, file:, from:, to: or platform:, "
+                     f"got {line!r}")
         value = value[1:] if value.startswith(" ") else value
         if key == "fault":
             current = Fault(number, value)
@@ -69,7 +79,8 @@ def read_faults(path):
             continue
         if current is None:
             sys.exit(f"{path}:{number}: {key}: before the first fault:")
-        attribute = {"file": "file", "from": "original", "to": "replacement"}[key]
+        attribute = {"file": "file", "from": "original", "to": "replacement",
+                     "platform": "platform"}[key]
         if getattr(current, attribute) is not None:
             sys.exit(f"{path}:{number}: a second {key}: for one fault")
         setattr(current, attribute, value if key == "file" else unescape(value))
@@ -78,6 +89,8 @@ def read_faults(path):
             sys.exit(f"{path}:{fault.line}: a fault needs file:, from: and to:")
         if fault.original == fault.replacement:
             sys.exit(f"{path}:{fault.line}: from: and to: are the same")
+        if fault.platform not in (None, "windows"):
+            sys.exit(f"{path}:{fault.line}: the only platform: is windows")
     return faults
 
 
@@ -120,12 +133,17 @@ def build(build_dir, jobs, log):
                           stdout=log, stderr=subprocess.STDOUT).returncode == 0
 
 
-def failed_tests(build_dir, jobs, log):
-    """Runs the tests, stopping at the first failure; the names that failed."""
-    done = subprocess.run(["ctest", "--test-dir", str(build_dir), "-j", str(jobs),
-                           "--stop-on-failure", "--output-on-failure", "-E", NOT_RUN,
-                           "--timeout", "120"],
-                          stdout=log, stderr=subprocess.STDOUT)
+def failed_tests(build_dir, jobs, log, windows_tests=None):
+    """Runs the tests, stopping at the first failure; the names that failed.
+    With windows_tests, those that match it, under Wine."""
+    command = ["ctest", "--test-dir", str(build_dir), "-j", str(jobs), "--stop-on-failure",
+               "--output-on-failure", "--timeout", "120"]
+    if windows_tests is None:
+        command += ["-E", NOT_RUN]
+    else:
+        command = [str(ROOT / "tests" / "wine_session.sh"), str(build_dir.parent / "wine"),
+                   *command, "-R", windows_tests]
+    done = subprocess.run(command, stdout=log, stderr=subprocess.STDOUT)
     if done.returncode == 0:
         return []
     failed_log = build_dir / "Testing" / "Temporary" / "LastTestsFailed.log"
@@ -150,11 +168,22 @@ def main():
                         help="only the faults whose file or description contains this text")
     parser.add_argument("--jobs", type=int, default=2)
     parser.add_argument("--dir", default="build-mutate")
+    parser.add_argument("--windows", metavar="TESTS",
+                        help="the faults of code for Windows alone, cross-built with the CMake "
+                             "arguments after --, tested by the tests that match TESTS under Wine")
+    parser.add_argument("cmake_args", nargs="*", help=argparse.SUPPRESS)
     args = parser.parse_args()
+    platform = "windows" if args.windows else None
 
     faults = read_faults(FAULTS)
     check_found_once(faults)
-    chosen = [f for f in faults if args.only.lower() in str(f).lower()]
+    if platform is None:
+        for fault in faults:
+            if fault.platform:
+                print(f"not run here: {FAULTS.name}:{fault.line}: {fault} "
+                      f"(built for {fault.platform} alone: make mutate-{fault.platform})")
+    chosen = [f for f in faults
+              if f.platform == platform and args.only.lower() in str(f).lower()]
     if not chosen:
         sys.exit(f"no fault matches {args.only!r}")
 
@@ -167,11 +196,11 @@ def main():
         print(f"{len(chosen)} of {len(faults)} faults; build and test output in {log_path}",
               flush=True)
         subprocess.run(["cmake", "-S", str(source_dir), "-B", str(build_dir),
-                        "-DCMAKE_BUILD_TYPE=Release"], stdout=log, stderr=subprocess.STDOUT,
-                       check=True)
+                        "-DCMAKE_BUILD_TYPE=Release", *args.cmake_args], stdout=log,
+                       stderr=subprocess.STDOUT, check=True)
         if not build(build_dir, args.jobs, log):
             sys.exit(f"the unchanged sources do not build: see {log_path}")
-        if failed_tests(build_dir, args.jobs, log):
+        if failed_tests(build_dir, args.jobs, log, args.windows):
             sys.exit(f"the unchanged sources fail their tests: see {log_path}")
 
         survivors, unbuilt = [], []
@@ -188,7 +217,7 @@ def main():
                     unbuilt.append(fault)
                     verdict = "DOES NOT BUILD"
                 else:
-                    failed = failed_tests(build_dir, args.jobs, log)
+                    failed = failed_tests(build_dir, args.jobs, log, args.windows)
                     if failed:
                         verdict = "caught by " + ", ".join(failed)
                     else:

@@ -4,7 +4,7 @@
 Run inside tests/wine_session.sh, which gives a fresh Wine prefix and an X
 server of its own:
 
-    tests/wine_session.sh PREFIX tests/windows_gui_test.py SETUP.EXE LINUX_PROGRAM OUT
+    tests/wine_session.sh PREFIX tests/windows_gui_test.py SETUP.EXE LINUX_PROGRAM OUT LISTENER
 
 1. On Windows 8.1 and on Windows 10 before 1809, which Qt 6.8 does not run
    on, the installer stops and installs nothing. Elsewhere it installs silently (/S), first into a
@@ -24,6 +24,14 @@ server of its own:
    either side of the band in turn: the photographs show the bar driven to
    0 % and to 100 %, each in about Travel seconds, with the lamp of the
    direction lit red; the program runs on and shows nothing but its window.
+   Meanwhile a UI Automation client of the tests' own
+   (LISTENER, tests/uia_listener.cpp) subscribes to the window's
+   notifications, as a screen reader does, and what it got is printed. The
+   valve's starts and stops must reach UI Automation as notifications of
+   the kind Other, processed All (Qt's polite announcement), each once:
+   as the client hears them where it can subscribe, else as Wine's trace
+   of its UiaRaiseNotificationEvent shows them (Wine 10's is a stub, which
+   traces its arguments and raises nothing).
 4. At each display scale a Windows laptop may run at (100 % to 200 %, the
    registry's LogPixels), the window takes its design size scaled, and
    every caption of its layout is read back, as written, from its
@@ -36,6 +44,7 @@ Screenshots of both windows are left in OUT. Prints one line per check and
 """
 
 import os
+import re
 import struct
 import subprocess
 import sys
@@ -97,6 +106,21 @@ FIELDS = {
     "ad_level": ("third", RESULT_ROWS),
     "OutLevel": ("right", RESULT_ROWS),
 }
+# A message the window tells of the valve's movement
+# (ui/accessibility/MovementAnnouncer.cpp).
+MOVEMENT = re.compile(r"OPEN: valve (opening|driven fully open)|CLOSE: valve "
+                      r"(closing|driven fully closed)|Valve stopped at \d+ %")
+# A notification as the listener prints it: kind, processing, activity, text.
+HEARD = re.compile(r'^notification: kind (\d+), processing (\d+), activity "(.*)": (.*)$', re.M)
+# Wine's trace of a call to its stub UiaRaiseNotificationEvent (channel
+# fixme+uiautomation): provider, kind, processing, text, activity.
+RAISED = re.compile(r'fixme:uiautomation:UiaRaiseNotificationEvent \([0-9A-Fa-f]+, (\d+), (\d+), '
+                    r'L"(.*)", L"(.*)"\): stub$', re.M)
+# NotificationKind_Other and NotificationProcessing_All: how Qt raises a
+# polite announcement.
+KIND_OTHER, PROCESSING_ALL = 4, 2
+# The program's own trace channel: Wine's UI Automation stubs, and no more.
+UIA_TRACE = "-all,fixme+uiautomation"
 # What a spin box's buttons take of its white inside, on its right.
 SPIN_BUTTONS = 12
 # The type selector's two items, one a line, in its right half of the top row.
@@ -311,12 +335,21 @@ def travel(seen, lamp, full):
     return None if at_end is None else at_end - lit
 
 
-def forced_travels(window, image, program, out, seconds=60):
+def forced_travels(window, image, program, out, listener, trace, seconds=60):
     """REAL typed to either side of the band, in turn, for a minute at Travel
     1: the valve is driven fully closed and fully open, each travel in about
     Travel seconds, with the lamp of its direction lit, as the photographs
-    show them. Nothing may crash, and nothing may speak to the operator."""
+    show them; its every start and stop is told to assistive tools, here as
+    UI Automation notifications while the listener listens. Nothing may
+    crash, and nothing may speak to the operator."""
     shown = visible_windows()
+    listening = subprocess.Popen(["wine", listener, str(seconds + 15)], stdout=subprocess.PIPE,
+                                 text=True)
+    setup = []
+    for line in listening.stdout:
+        setup.append(line)
+        if line.strip() == "listening":
+            break
     deadline = time.monotonic() + seconds
     travels, times = [], []
     while time.monotonic() < deadline and program.poll() is None:
@@ -344,6 +377,40 @@ def forced_travels(window, image, program, out, seconds=60):
     new = visible_windows() - shown
     check("and shows no message", not new,
           ", ".join(run("xdotool", "getwindowname", w).strip() for w in new))
+    heard = "".join(setup) + listening.communicate(timeout=seconds + 120)[0]
+    movement_notified(heard, trace.read_text(errors="replace"))
+
+
+def movement_notified(heard, trace):
+    """What the listener heard, printed; the notifications of the valve's
+    movement checked as the client heard them, or else as Wine's trace shows
+    them raised."""
+    for line in heard.splitlines():
+        if not line.startswith("notification:"):
+            print("      listener: " + line, flush=True)
+    if "AddNotificationEventHandler: 0x00000000" in heard:
+        source = "as a UI Automation client hears them"
+        calls = [(int(kind), int(processing), text)
+                 for kind, processing, _, text in HEARD.findall(heard)]
+    else:
+        print("      not verified: a client hearing the notifications, which it could not "
+              "subscribe to (above)", flush=True)
+        source = "as Wine's trace of UiaRaiseNotificationEvent shows them"
+        calls = [(int(kind), int(processing), text)
+                 for kind, processing, text, _ in RAISED.findall(trace)]
+    texts = [text for _, _, text in calls]
+    print(f"      {len(calls)} notifications: " + "; ".join(texts), flush=True)
+    wrong = [call for call in calls if not MOVEMENT.fullmatch(call[2]) or
+             call[:2] != (KIND_OTHER, PROCESSING_ALL)]
+    # The pacer never tells the same message twice in a row.
+    doubled = [a for a, b in zip(texts, texts[1:]) if a == b]
+    drives = {"OPEN: valve driven fully open", "CLOSE: valve driven fully closed"}
+    check(f"the valve's starts and stops reach UI Automation, {source}",
+          bool(calls) and not wrong and not doubled and drives <= set(texts),
+          f"not movement or not (Other, All): {wrong}" if wrong else
+          f"twice in a row: {doubled}" if doubled else
+          f"no {sorted(drives - set(texts))}" if drives - set(texts) else
+          f"{len(calls)}" if calls else "none")
 
 
 def scaled(length, dpi):
@@ -471,6 +538,7 @@ def install_into_program_files(setup):
 
 def main():
     setup, linux_program, out = Path(sys.argv[1]), sys.argv[2], Path(sys.argv[3])
+    listener = sys.argv[4]
     out.mkdir(parents=True, exist_ok=True)
 
     # 1. The silent installs.
@@ -514,19 +582,20 @@ def main():
     linux.wait()
 
     started = time.monotonic()
-    # Wine tells which DLLs the program loads (its loaddll channel).
-    loaded_log = out / "windows-loaded.txt"
-    with open(loaded_log, "w", encoding="utf-8") as loaded:
-        windows = subprocess.Popen(["wine", INSTALL_DIR + "\\regulation.exe"],
-                                   env=dict(os.environ, LC_ALL="C", WINEDEBUG="+loaddll"),
-                                   stderr=loaded)
+    # Wine tells which DLLs the program loads (its loaddll channel), and
+    # what reaches its UiaRaiseNotificationEvent.
+    trace = out / "windows-trace.log"
+    with open(trace, "w", encoding="utf-8") as stderr:
+        windows = subprocess.Popen(["wine", INSTALL_DIR + "\\regulation.exe"], stderr=stderr,
+                                   env=dict(os.environ, LC_ALL="C",
+                                            WINEDEBUG=UIA_TRACE + ",+loaddll"))
     window = find_window("Regulation", 60)
     if not check("window titled Regulation opens", window is not None):
         windows.kill()
         return
     print(f"      opened {time.monotonic() - started:.1f} s after start", flush=True)
     time.sleep(1.5)
-    loaded = loaded_log.read_text(encoding="utf-8", errors="replace").lower()
+    loaded = trace.read_text(encoding="utf-8", errors="replace").lower()
     for plugin in PLUGINS:
         check(f"the program loads {plugin} from its folder",
               (INSTALL_DIR + "\\" + plugin).lower().replace("\\", "\\\\") in loaded)
@@ -543,7 +612,7 @@ def main():
         image = client_image(window, out / "windows-open.png")
         filled = bar_filled(image)
     check("typed REAL 20.0 and Travel 1 fill the bar", filled >= 0.95, f"{filled:.2f} filled")
-    forced_travels(window, windows_image, windows, out)
+    forced_travels(window, windows_image, windows, out, listener, trace)
     windows.terminate()
     run("wineserver", "-k")
     windows.wait()

@@ -4,17 +4,21 @@
 #include "ui/accessibility/AccessibleFactory.h"
 #include "ui/accessibility/AccessibleThrottle.h"
 #include "ui/accessibility/MovementAnnouncer.h"
-#ifdef Q_OS_WIN
-#include "ui/accessibility/UiaNotifier.h"
-#endif
 #include "ui/clock/TTimer.h"
 #include "ui/controls/FieldHelp.h"
 #include "ui/controls/OpaqueBackdrop.h"
 #include "ui_URegul.h"
 
 #include <QAbstractSpinBox>
+#include <QAccessible>
 #include <QEvent>
 #include <QLocale>
+
+// Windows screen readers hear the valve's movement through an announcement,
+// which Qt has from 6.8 on.
+#if defined(Q_OS_WIN) && QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+#error "Qt 6.8 or later is needed on Windows"
+#endif
 
 namespace {
 
@@ -128,8 +132,24 @@ void TFRegulacija::showForAssistiveTools() {
     AccessibleThrottle::hold(ui_->ProgressBar1);
     announcer_ = new MovementAnnouncer(this, ui_->Label7->text(), ui_->Label12->text());
 #ifdef Q_OS_WIN
-    // Windows screen readers hear the announcer through UI Automation.
-    connect(announcer_, &MovementAnnouncer::told, new UiaNotifier(this), &UiaNotifier::notify);
+    // Windows screen readers hear the announcer through UI Automation: Qt's
+    // bridge raises an announcement as a notification event from the
+    // object's own provider, which NVDA and Narrator speak wherever the
+    // focus rests. From the window rather than the bar: the message tells
+    // what the lamps show as well as the bar, and the window's element
+    // stands for the native window, which a screen reader looks for before
+    // it speaks. Polite, which Qt raises as NotificationProcessing_All:
+    // the message being spoken is not cut off; that only the latest of those
+    // that come meanwhile follows, the pacer has seen to already.
+    //
+    // Linux keeps the notices alone: Debian 12's Qt 6.4 has no announcement,
+    // one code serves Debian 12 and 13, and an announcement beside the
+    // notice could have Orca on 13 say each message twice.
+    connect(announcer_, &MovementAnnouncer::told, this, [this](const QString& message) {
+        QAccessibleAnnouncementEvent announcement(this, message);
+        announcement.setPoliteness(QAccessible::AnnouncementPoliteness::Polite);
+        QAccessible::updateAccessibility(&announcement);
+    });
 #endif
     // Qt's accessible spin boxes read their step from a property of this
     // name, which no spin box has: the step would be told as 0.

@@ -54,7 +54,8 @@ public:
                            const QString& open, const QString& close);
 
 signals:
-    // A message handed to assistive tools.
+    // A message handed to assistive tools; the window announces it on
+    // Windows.
     void told(const QString& message);
 
 private:
