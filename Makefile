@@ -278,8 +278,8 @@ windows-app:
 WINDOWS_LINUX_LINT = $(WINDOWS_BUILD)/linux-lint
 windows-lint: SHELL := /bin/bash
 windows-lint: windows-app
-	$(DEPS) lint
-	cmake -S . -B $(WINDOWS_LINUX_LINT) -DCMAKE_BUILD_TYPE=Release -DREGULATION_BENCH=OFF \
+	$(DEPS) lint bench
+	cmake -S . -B $(WINDOWS_LINUX_LINT) -DCMAKE_BUILD_TYPE=Release -DREGULATION_BENCH=ON \
 	    -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 	set -o pipefail; sources=$$(comm -23 \
 	        <(python3 scripts/compile-sources $(WINDOWS_APP)/compile_commands.json $(CURDIR)) \

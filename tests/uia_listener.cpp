@@ -39,7 +39,7 @@ std::atomic<int> coreNotifications{0};
 
 __attribute__((format(printf, 1, 2))) void line(const char* format, ...) {
     const std::lock_guard<std::mutex> lock(output);
-    va_list arguments;
+    va_list arguments{};
     va_start(arguments, format);
     std::vprintf(format, arguments);
     va_end(arguments);
@@ -66,7 +66,8 @@ void WINAPI coreEvent(UiaEventArgs* arguments, SAFEARRAY* /*requested*/, BSTR /*
 }
 
 // The COM client's handler for both kinds of event it subscribes to.
-class Handler : public IUIAutomationNotificationEventHandler, public IUIAutomationEventHandler {
+class Handler final : public IUIAutomationNotificationEventHandler,
+                      public IUIAutomationEventHandler {
 public:
     std::atomic<int> notifications{0};
     std::atomic<int> textChanges{0};
@@ -149,15 +150,14 @@ int wmain(int argc, wchar_t** argv) {
     // IUIAutomation5 and beyond, as screen readers create it.
     IUIAutomation* client = nullptr;
     result = CoCreateInstance(CLSID_CUIAutomation8, nullptr, CLSCTX_INPROC_SERVER,
-                              __uuidof(IUIAutomation), reinterpret_cast<void**>(&client));
+                              IID_PPV_ARGS(&client));
     line("CoCreateInstance(CUIAutomation8): 0x%08lx", static_cast<unsigned long>(result));
     IUIAutomationElement* element = nullptr;
     IUIAutomation5* client5 = nullptr;
     if (client) {
         result = client->ElementFromHandle(window, &element);
         line("ElementFromHandle: 0x%08lx", static_cast<unsigned long>(result));
-        result =
-            client->QueryInterface(__uuidof(IUIAutomation5), reinterpret_cast<void**>(&client5));
+        result = client->QueryInterface(IID_PPV_ARGS(&client5));
         line("QueryInterface(IUIAutomation5): 0x%08lx", static_cast<unsigned long>(result));
     }
     bool notifying = false;
