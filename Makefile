@@ -302,7 +302,7 @@ windows-gui-test: windows-app
 # (bench/wine-startup, BENCH_RUNS runs of each; BENCHMARKS.md). Like make bench,
 # it needs a quiet machine.
 BENCH_BEFORE ?=
-BENCH_RUNS ?= 15
+BENCH_RUNS ?= 30
 windows-bench: windows-app
 	$(DEPS) windows-gui
 	cmake -S . -B $(WINDOWS_APP) -DREGULATION_BENCH=ON
