@@ -225,7 +225,9 @@ WINDOWS_ROOT = scripts/windows-root
 WINDOW_TESTS ?= ^(window|timer|number_display|input|announcement|accessibility|accessible_announcement)
 ifneq ($(shell $(WINDOWS_ROOT) --native && echo native),native)
 $(WINDOWS_TARGETS):
-	$(WINDOWS_ROOT) $(MAKE) $@ JOBS=$(JOBS) ONLY='$(ONLY)' WINDOW_TESTS='$(WINDOW_TESTS)'
+	$(WINDOWS_ROOT) $(MAKE) $@ JOBS=$(JOBS) ONLY='$(ONLY)' WINDOW_TESTS='$(WINDOW_TESTS)' \
+	    $(if $(BENCH_BEFORE),BENCH_BEFORE=$(abspath $(BENCH_BEFORE))) \
+	    $(if $(BENCH_RUNS),BENCH_RUNS=$(BENCH_RUNS))
 else
 # The core and its tests cross-built for Windows x64 with MinGW-w64 and run
 # under Wine, in a prefix of the build's own and without a display
@@ -319,15 +321,23 @@ windows-gui-test: windows-app
 	    --output-on-failure -j $(JOBS) -R '$(WINDOW_TESTS)'
 
 # The travel benchmark cross-built and run under Wine from a copy of the
-# program's folder, as installed: the actuator's clock on Windows. Like make
-# bench, it needs a quiet machine.
+# program's folder, as installed: the actuator's clock on Windows. With
+# BENCH_BEFORE=<folder>, another build's folder as installed, with its own
+# start-up probes beside its DLLs and within this checkout (the Debian 13 root
+# sees no other), the start-up of both builds' windows under Wine, side by side
+# (bench/wine-startup, BENCH_RUNS runs of each; BENCHMARKS.md). Like make bench,
+# it needs a quiet machine.
+BENCH_BEFORE ?=
+BENCH_RUNS ?= 30
 windows-bench: windows-app
 	$(DEPS) windows-gui
 	cmake -S . -B $(WINDOWS_APP) -DREGULATION_BENCH=ON
-	cmake --build $(WINDOWS_APP) -j $(JOBS) --target travel_bench
+	cmake --build $(WINDOWS_APP) -j $(JOBS) --target travel_bench startup_probe bare_probe
 	rm -rf $(WINDOWS_BUILD)/bench && cp -r $(WINDOWS_APP)/folder $(WINDOWS_BUILD)/bench
-	cp $(WINDOWS_APP)/bench/travel_bench.exe $(WINDOWS_BUILD)/bench/
+	cp $(addprefix $(WINDOWS_APP)/bench/,travel_bench.exe startup_probe.exe bare_probe.exe) \
+	    $(WINDOWS_BUILD)/bench/
 	tests/wine_session.sh $(WINDOWS_BUILD)/bench-wine wine $(WINDOWS_BUILD)/bench/travel_bench.exe
+	$(if $(BENCH_BEFORE),bench/wine-startup --runs $(BENCH_RUNS) $(BENCH_BEFORE) $(WINDOWS_BUILD)/bench)
 
 # The faults of tests/faults.txt in code built for Windows alone, as make
 # mutate runs the others: in a copy of the sources cross-built as make
