@@ -1,7 +1,8 @@
 # The program on Windows: what `cmake --install` puts in one folder that runs
 # from anywhere. Beside regulation.exe: Qt's DLLs, the MinGW runtime's, the
 # windows platform plugin and the modern Windows styles (Windows 11's, which
-# Qt picks on Windows 11, and Windows Vista's, elsewhere), all found from the
+# Qt picks on Windows 11, and Windows Vista's, which the window takes
+# everywhere: ui/Application.cpp), all found from the
 # imports of the .exe and the two plugins, none listed by hand.
 # scripts/windows-package packs the folder into a zip and an installer.
 # Included with the window, for Windows instead of cmake/Desktop.cmake.

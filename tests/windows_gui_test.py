@@ -37,6 +37,7 @@ server of its own:
    every caption of its layout is read back, as written, from its
    photograph (tests/caption_ocr.py, by OCR): a glyph drawn with columns
    missing reads as another letter.
+   Passed off as Windows 11, it keeps every field's width in the layout.
 5. The uninstaller removes all it installed.
 
 Screenshots of both windows are left in OUT. Prints one line per check and
@@ -470,6 +471,32 @@ def text_at_scales(program, out):
     end_wine()
 
 
+def layout_on_windows_11(program, out):
+    """Wine passed off as Windows 11 for one start of the program: every
+    field keeps its place and its width in the layout, as Qt's Windows 11
+    style, which widens spin boxes, would not let it."""
+    wine("winecfg", "-v", "win11")
+    end_wine()
+    shown = wine("cmd", "/c", "ver").stdout.strip()
+    started = subprocess.Popen(["wine", program], env=dict(os.environ, LC_ALL="C"))
+    window = find_window("Regulation", 60)
+    if check(f"window opens on Windows 11 ({shown})", window is not None):
+        time.sleep(1.5)
+        image = client_image(window, out / "windows-11.png")
+        boxes = {name: field_box(image, column, rows) for name, (column, rows) in FIELDS.items()}
+        wrong = {name: box for name, box in boxes.items()
+                 if box is None or not FIELD_WIDTH - 4 <= box[2] <= FIELD_WIDTH + 2}
+        check("on Windows 11 every field keeps its width in the layout", not wrong,
+              f"{wrong}" if wrong else f"{len(boxes)} fields")
+        started.terminate()
+    else:
+        started.kill()
+    end_wine()
+    started.wait()
+    wine("winecfg", "-v", "win10")
+    end_wine()
+
+
 def registered_location():
     """The install folder the uninstall entry names, or None."""
     key = wine("reg", "query", UNINSTALL_KEY, "/v", "InstallLocation")
@@ -617,8 +644,9 @@ def main():
     run("wineserver", "-k")
     windows.wait()
 
-    # 4. The text, whole at every scale.
+    # 4. The text, whole at every scale; the layout on Windows 11.
     text_at_scales(INSTALL_DIR + "\\regulation.exe", out)
+    layout_on_windows_11(INSTALL_DIR + "\\regulation.exe", out)
 
     # 5. The uninstall: the uninstaller runs a copy of itself, whose end
     # wineserver -w waits for.

@@ -1,6 +1,7 @@
 #include "ui/controls/SpinEditStyle.h"
 
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QStyleOptionSpinBox>
@@ -14,7 +15,10 @@ constexpr int ButtonWidth = 9;
 
 } // namespace
 
-SpinEditStyle::SpinEditStyle() = default;
+// On the application's style, which may not be the one Qt would pick for
+// the platform (ui/Application.cpp on Windows 11): a proxy of no base style
+// takes that one.
+SpinEditStyle::SpinEditStyle() : QProxyStyle(QApplication::style()->name()) {}
 
 SpinEditStyle* SpinEditStyle::shared() {
     static QPointer<SpinEditStyle> style;
