@@ -229,35 +229,32 @@ def stop_session(process):
 
 
 def named_failures(lines):
-    """The checks windows_gui_test.py failed ("FAIL  name: detail"), and the
-    ctest tests that failed, each with the Qt Test functions it failed in:
-    the first few of them."""
+    """The first few checks windows_gui_test.py failed ("FAIL  name:
+    detail"), and the ctest tests that failed, each with the Qt Test
+    functions that failed in it (ctest prints a failed test's output after
+    its line of result)."""
     checks = [line[len("FAIL  "):] for line in lines if line.startswith("FAIL  ")]
     named = [shorten("windows_gui_test: " + check) for check in checks[:NAMED_FAILURES]]
     if len(checks) > NAMED_FAILURES:
         named.append(f"{len(checks) - NAMED_FAILURES} more checks")
-    functions = []
+    tests, current = {}, None
     for line in lines:
-        found = re.match(r"FAIL!\s*:\s*(\w+::\w+)\(", line)
-        if found and found.group(1) not in functions:
-            functions.append(found.group(1))
-    tests = []
-    listing = False
-    for line in lines:
-        if line.startswith("The following tests FAILED:"):
-            listing = True
+        result = re.search(r"Test +#\d+: (\S+) \.*(.*?) +[\d.]+ sec$", line)
+        if result:
+            failed = not result.group(2).strip().endswith("Passed")
+            current = result.group(1) if failed else None
+            if failed:
+                tests[current] = []
             continue
-        found = re.match(r"\s*\d+ - (\S+) \((.+)\)$", line) if listing else None
-        if found:
-            tests.append(found.group(1) + ("" if found.group(2) == "Failed"
-                                           else f" ({found.group(2)})"))
-        elif listing:
-            listing = False
+        function = re.match(r"FAIL!\s*:\s*(\w+::\w+)\(", line)
+        if function and current and function.group(1) not in tests[current]:
+            tests[current].append(function.group(1))
     if tests:
-        functions_named = f" [{', '.join(functions[:NAMED_FAILURES])}]" if functions else ""
-        named.append(shorten("ctest: " + ", ".join(tests[:NAMED_FAILURES]) +
-                             (f" and {len(tests) - NAMED_FAILURES} more"
-                              if len(tests) > NAMED_FAILURES else "") + functions_named))
+        named.append(shorten("ctest: " + ", ".join(
+            name + (f" [{', '.join(functions)}]" if functions else "")
+            for name, functions in list(tests.items())[:NAMED_FAILURES]) +
+            (f" and {len(tests) - NAMED_FAILURES} more" if len(tests) > NAMED_FAILURES else ""),
+            300))
     return named
 
 
