@@ -339,15 +339,17 @@ windows-bench: windows-app
 	tests/wine_session.sh $(WINDOWS_BUILD)/bench-wine wine $(WINDOWS_BUILD)/bench/travel_bench.exe
 	$(if $(BENCH_BEFORE),bench/wine-startup --runs $(BENCH_RUNS) $(BENCH_BEFORE) $(WINDOWS_BUILD)/bench)
 
-# The faults of tests/faults.txt in code built for Windows alone, as make
-# mutate runs the others: in a copy of the sources cross-built as make
-# windows-app builds them, in $(MUTATE_BUILD)-windows/, each fault tested by
-# the window's tests under Wine. ONLY as for make mutate.
+# The faults of tests/faults.txt marked for the Windows tests, as make mutate
+# runs the others, in a copy of the sources in $(MUTATE_BUILD)-windows/src:
+# for the unchanged copy and then each fault, the copy's own make
+# windows-app (the installer included) and make windows-gui-test, with its
+# Windows build in $(MUTATE_BUILD)-windows/build. A fault is caught when a
+# check of the installed program or a window's test (WINDOW_TESTS) fails
+# under Wine. ONLY as for make mutate. Some five minutes a fault.
 mutate-windows:
 	$(DEPS) test windows-app windows-gui
-	qt=$$(JOBS=$(JOBS) scripts/windows-qt) && \
-	    tests/mutate.py --windows '$(WINDOW_TESTS)' --dir $(MUTATE_BUILD)-windows --jobs $(JOBS) \
-	        --only "$(ONLY)" -- $(WINDOWS_CROSS) -DCMAKE_PREFIX_PATH=$$qt
+	tests/mutate.py --windows --window-tests '$(WINDOW_TESTS)' --dir $(MUTATE_BUILD)-windows \
+	    --jobs $(JOBS) --only "$(ONLY)"
 endif
 
 # Each deliberate fault of tests/faults.txt in turn, in a copy of the sources

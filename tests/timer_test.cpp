@@ -10,6 +10,7 @@
 #include "ui/clock/TimerFdWaker.h"
 #endif
 
+#include <QAbstractEventDispatcher>
 #include <QEventLoop>
 #include <QSignalSpy>
 #include <QTest>
@@ -308,6 +309,35 @@ private slots:
         QTest::qWait(30);
         QCOMPARE(spy.count(), count);
         waker->cancel();
+    }
+
+    // The Qt waker's timer is set for the time left, rounded up to whole
+    // milliseconds. Set for less, it fires before the deadline everywhere,
+    // and only the check at its firing holds the tick back: at the cost of
+    // another round of the event loop, or of a loop spinning on a timer of
+    // 0 ms while less than a millisecond is left. The interval is read from
+    // the event dispatcher, as the waker gave it.
+    void preciseTimerRoundsTheTimeLeftUp_data() {
+        QTest::addColumn<Clock::duration>("left");
+        QTest::addColumn<int>("interval");
+        QTest::newRow("whole milliseconds") << Clock::duration(3ms) << 3;
+        QTest::newRow("a microsecond over") << Clock::duration(2001us) << 3;
+        QTest::newRow("under one") << Clock::duration(999us) << 1;
+        QTest::newRow("a microsecond") << Clock::duration(1us) << 1;
+        QTest::newRow("none") << Clock::duration(0us) << 0;
+        QTest::newRow("past") << Clock::duration(-2500us) << 0;
+    }
+    void preciseTimerRoundsTheTimeLeftUp() {
+        QFETCH(Clock::duration, left);
+        QFETCH(int, interval);
+        testNow = Clock::time_point(1h);
+        PreciseTimerWaker waker(&readTestNow, nullptr);
+        waker.wakeAt(testNow + left);
+        const QList<QAbstractEventDispatcher::TimerInfo> timers =
+            QAbstractEventDispatcher::instance()->registeredTimers(&waker);
+        QCOMPARE(timers.size(), 1);
+        QCOMPARE(timers.first().interval, interval);
+        QCOMPARE(timers.first().timerType, Qt::PreciseTimer);
     }
 
     // A precise Qt timer counts its whole milliseconds on a clock of its own,

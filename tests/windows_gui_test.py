@@ -200,6 +200,10 @@ def field_box(image, column, rows):
     y0, y1 = white_rows[0], white_rows[-1]
     white_cols = [x for x in range(x0 - 4, x0 + FIELD_WIDTH + 4)
                   if sum(white(image.rgb(x, y)) for y in range(y0, y1 + 1)) > (y1 - y0) // 2]
+    # White rows with no white column across them: no field's inside, as in
+    # a style that draws its fields otherwise.
+    if not white_cols:
+        return None
     return white_cols[0], y0, white_cols[-1] - white_cols[0] + 1, y1 - y0 + 1
 
 
@@ -284,8 +288,13 @@ def compare_layouts(linux, windows):
 
 
 def type_into(window, image, column, rows, text):
-    """Clicks into a field, replaces its text and leaves it with Tab."""
+    """Clicks into a field, replaces its text and leaves it with Tab. A
+    field not found in the photograph is not typed into: the checks of what
+    the typing does then fail, and the others still run."""
     box = field_box(image, column, rows)
+    if box is None:
+        print(f"      not typed: no field in the {column} column at rows {rows}", flush=True)
+        return
     geometry = window_geometry(window)
     left, top, _, _ = client_area(geometry)
     x = geometry["X"] + left + box[0] + box[2] // 2
