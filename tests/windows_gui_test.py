@@ -191,14 +191,18 @@ def bluish(rgb):
 
 
 def field_box(image, column, rows):
-    """The white inside of the field in this column and group, or None."""
+    """The white inside of the field in this column and group, or None. A
+    photograph smaller than the layout, of a window drawn at another size,
+    is looked at as far as it goes."""
     x0, (top, bottom) = COLUMNS[column], rows
-    white_rows = [y for y in range(top, bottom)
-                  if sum(white(image.rgb(x, y)) for x in range(x0, x0 + FIELD_WIDTH)) > 25]
+    right = min(x0 + FIELD_WIDTH + 4, image.width)
+    inside = range(x0, min(x0 + FIELD_WIDTH, right))
+    white_rows = [y for y in range(top, min(bottom, image.height))
+                  if sum(white(image.rgb(x, y)) for x in inside) > 25]
     if len(white_rows) < 8:
         return None
     y0, y1 = white_rows[0], white_rows[-1]
-    white_cols = [x for x in range(x0 - 4, x0 + FIELD_WIDTH + 4)
+    white_cols = [x for x in range(x0 - 4, right)
                   if sum(white(image.rgb(x, y)) for y in range(y0, y1 + 1)) > (y1 - y0) // 2]
     # White rows with no white column across them: no field's inside, as in
     # a style that draws its fields otherwise.
