@@ -69,10 +69,10 @@ strict-clang:
 # clang-tidy (.clang-tidy) over the project's own sources, not over moc's and
 # uic's output; the headers come in through them. Needs the strict clang
 # build: its compile database, and the headers moc and uic generate. Only the
-# sources that build compiles: those for Windows alone (the tests' UI
-# Automation client) have no flags here. About three minutes on two cores. clang's count of the
-# warnings it found in system headers, and suppressed, is dropped from the
-# output.
+# sources that build compiles; those for Windows alone, which have no flags
+# here, then by make windows-lint. About three minutes on two cores. clang's
+# count of the warnings it found in system headers, and suppressed, is
+# dropped from the output.
 lint: SHELL := /bin/bash
 lint: strict-clang
 	$(DEPS) lint
