@@ -135,6 +135,9 @@ results = []
 
 
 def check(name, ok, detail=""):
+    # As a bool: a check given an empty list (no travel times seen) fails,
+    # and is counted among the failed, which only False is.
+    ok = bool(ok)
     results.append(ok)
     print(("PASS  " if ok else "FAIL  ") + name + (f": {detail}" if detail else ""), flush=True)
     return ok
