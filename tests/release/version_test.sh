@@ -16,7 +16,8 @@ same() {
         status=1
     fi
 }
-news=$(grep -m 1 '^## ' "$source_dir/NEWS.md")
+# The newest release's entry: an "Unreleased" one above it is work in progress.
+news=$(grep -m 1 '^## [0-9]' "$source_dir/NEWS.md")
 news_version=$(echo "$news" | awk '{ print $2 }')
 news_date=$(echo "$news" | sed -n 's/.*(\([0-9-]*\)).*/\1/p')
 changelog_version=$(awk 'NR == 1 { gsub(/[()]/, "", $2); print $2 }' "$source_dir/debian/changelog")
