@@ -9,9 +9,6 @@
 set -euo pipefail
 launcher=/usr/libexec/at-spi-bus-launcher
 here=$(cd "$(dirname "$0")" && pwd)
-# tests/x_server.sh until the tests' starters are laid out in this folder.
-x_server=$here/x_server.sh
-[ -x "$x_server" ] || x_server=$here/../x_server.sh
 
 if [ "${REGULATION_ATSPI_STARTED:-}" != 1 ]; then
     if ! command -v dbus-run-session >/dev/null || ! dbus-run-session -- true 2>/dev/null; then
@@ -26,7 +23,7 @@ if [ "${REGULATION_ATSPI_STARTED:-}" != 1 ]; then
         echo "missing $launcher: run scripts/install-deps"
         exit 1
     }
-    REGULATION_ATSPI_STARTED=1 "$x_server" 1024x768 \
+    REGULATION_ATSPI_STARTED=1 "$here/x_server.sh" 1024x768 \
         dbus-run-session -- "$0" "$@" 2> >(grep -v 'fd limit' >&2)
     exit
 fi
