@@ -128,18 +128,22 @@ def copy_sources(source_dir):
     listed = subprocess.run(["git", "ls-files", "-z", "--cached", "--others", "--exclude-standard"],
                             cwd=ROOT, check=True, capture_output=True).stdout
     wanted = {name for name in listed.decode().split("\0") if name}
+    # What is gone first: a file here may have become a folder (bench/soak),
+    # or a folder a file.
+    for copy in [p for p in source_dir.rglob("*") if p.is_file()]:
+        if copy.relative_to(source_dir).as_posix() not in wanted:
+            copy.unlink()
     for name in sorted(wanted):
         origin, copy = ROOT / name, source_dir / name
         if not origin.is_file():
             continue  # deleted here, not yet in git
         if copy.is_file() and copy.read_bytes() == origin.read_bytes():
             continue
+        if copy.is_dir():
+            shutil.rmtree(copy)
         copy.parent.mkdir(parents=True, exist_ok=True)
         shutil.copyfile(origin, copy)
         shutil.copymode(origin, copy)
-    for copy in [p for p in source_dir.rglob("*") if p.is_file()]:
-        if copy.relative_to(source_dir).as_posix() not in wanted:
-            copy.unlink()
 
 
 def build(build_dir, jobs, log):
