@@ -219,9 +219,10 @@ class Bus(unittest.TestCase):
                 print(f"REAL {real}: told {messages}")
                 self.assertEqual([m[1] for m in messages], told)
                 # Sent a gap apart; the bus may deliver the first late on a
-                # busy machine, never the second early. A gap shorter by a
-                # tenth is one of a pacer set otherwise.
-                self.assertGreater(messages[1][0] - messages[0][0], 0.9 * MESSAGE_GAP)
+                # busy machine (0.56 s at a load of 20), never the second
+                # early. A second short of the gap is not the pacer's 2 s of
+                # before.
+                self.assertGreater(messages[1][0] - messages[0][0], MESSAGE_GAP - 1.0)
                 focused = [n for n in walk(self.app)
                            if n.getState().contains(pyatspi.STATE_FOCUSED)]
                 self.assertNotIn(pyatspi.ROLE_NOTIFICATION, [n.getRole() for n in focused])
