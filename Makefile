@@ -222,7 +222,7 @@ WINDOWS_TARGETS = windows-test windows-app windows-lint windows-reproducible win
     windows-bench mutate-windows
 WINDOWS_ROOT = scripts/windows/root
 # The window's own tests, which run under Wine as well.
-WINDOW_TESTS ?= ^(window|timer|number_display|input|announcement|accessibility|accessible_announcement)
+WINDOW_TESTS ?= ^(window|timer|number_display|input|announcement|accessibility|accessible_announcement|application)
 ifneq ($(shell $(WINDOWS_ROOT) --native && echo native),native)
 $(WINDOWS_TARGETS):
 	$(WINDOWS_ROOT) $(MAKE) $@ JOBS=$(JOBS) ONLY='$(ONLY)' WINDOW_TESTS='$(WINDOW_TESTS)' \
