@@ -772,6 +772,23 @@ class ReleasedFiles(unittest.TestCase):
         self.assertEqual(self.windows["documentDescribes"],
                          ["SPDXRef-Package-regulation-zip", "SPDXRef-Package-regulation-setup"])
 
+    def test_release_check_finds_the_files(self):
+        # tests/spdx_check.py --released, as scripts/release runs it.
+        folder = Path(self.folder.name)
+        for name, document, dist in [("deb", self.deb, folder / "deb"),
+                                     ("windows", self.windows, folder / "windows")]:
+            with self.subTest(name):
+                self.assertEqual(spdx_check.released_faults(document, dist), [])
+        with tempfile.TemporaryDirectory() as dist:
+            for name, data in [("regulation-1.0.0-windows-x64.zip", ZIP),
+                               ("regulation-1.0.0-setup.exe", INSTALLER[:-1] + b"!")]:
+                Path(dist, name).write_bytes(data)
+            found = spdx_check.released_faults(self.windows, dist)
+            self.assertEqual(len(found), 1, found)
+            self.assertIn("SPDXRef-Package-regulation-setup: SHA256", found[0])
+            Path(dist, "regulation-1.0.0-windows-x64.zip").unlink()
+            self.assertEqual(len(spdx_check.released_faults(self.windows, dist)), 2)
+
     def test_installer_holds_the_folder_and_nsis_stub(self):
         found = relations(self.windows)
         program, stub = "SPDXRef-Package-regulation", "SPDXRef-Package-nsis-stub"
