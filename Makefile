@@ -204,7 +204,7 @@ release-check: package-chroot reproducible windows-reproducible
 	JOBS=$(JOBS) $(WINDOWS_ROOT) scripts/windows-qt-reproducible-check build-qt-reproducible
 
 # Every file of the release of HEAD, named with the version, in $(DIST), with
-# their bills of materials and SHA256SUMS (scripts/release); the work tree
+# their bills of materials and SHA256SUMS (scripts/release/release); the work tree
 # must not differ from HEAD. SIGNING_KEY=<fingerprint> signs SHA256SUMS with
 # that key of gpg's. WINDOWS_SIGNING_CERT=<certificate.pem>
 # WINDOWS_SIGNING_KEY=<key.pem> sign the Windows program, its uninstaller
@@ -219,7 +219,7 @@ release:
 	$(DEPS) test package release
 	SIGNING_KEY=$(SIGNING_KEY) WINDOWS_SIGNING_CERT='$(WINDOWS_SIGNING_CERT)' \
 	    WINDOWS_SIGNING_KEY='$(WINDOWS_SIGNING_KEY)' WINDOWS_TIMESTAMP_URL='$(WINDOWS_TIMESTAMP_URL)' \
-	    scripts/release $(DIST)
+	    scripts/release/release $(DIST)
 
 # Everything for Windows is built, and run under Wine, with one toolchain,
 # Debian 13's (scripts/windows-root): here on Debian 13; on another release
@@ -279,7 +279,7 @@ windows-app:
 	cmake --build $(WINDOWS_APP) -j $(JOBS)
 	rm -rf $(WINDOWS_APP)/folder
 	cmake --install $(WINDOWS_APP) --prefix $(WINDOWS_APP)/folder --strip
-	scripts/sbom windows-licenses $(WINDOWS_APP)/folder "$$(JOBS=$(JOBS) scripts/windows-qt)" \
+	scripts/release/sbom-windows licenses $(WINDOWS_APP)/folder "$$(JOBS=$(JOBS) scripts/windows-qt)" \
 	    $(PROJECT_VERSION)
 	scripts/windows-package $(WINDOWS_APP)/folder $(WINDOWS_BUILD) $(PROJECT_VERSION)
 

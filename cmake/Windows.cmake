@@ -87,5 +87,5 @@ install(CODE [[
 ]])
 # The program's own licence; the texts of all the others that the folder's
 # parts come under, and their notices, are added by make windows-app
-# (scripts/sbom windows-licenses), from what the bill of materials names.
+# (scripts/release/sbom-windows licenses), from what the bill of materials names.
 install(FILES LICENSE DESTINATION licenses RENAME regulation-MIT.txt)

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """The bill of materials' pieces: the SPDX check (tests/spdx_check.py), which
 must pass a sound document and name each fault of a broken one; the
-documents scripts/sbom writes of a small .deb and of a small Windows folder
-made here, with Qt's packages taken from a small document of Qt's build in
-SPDX's tag:value form; and its reading of that form.
+documents scripts/release/sbom-debian and sbom-windows write of a small .deb
+and of a small Windows folder made here, with Qt's packages taken from a
+small document of Qt's build in SPDX's tag:value form; the licences that
+the folder ships; and the reading of that form.
 
     python3 tests/sbom_test.py SOURCE_DIR
 """
@@ -24,14 +25,17 @@ SOURCE = Path(sys.argv.pop(1) if len(sys.argv) > 1 else Path(__file__).parent.pa
 
 
 def load(name, path):
-    """A script as a module; scripts/sbom has no .py to be imported by."""
+    """A script as a module; scripts/release/sbom-* have no .py to be imported by."""
     spec = importlib.util.spec_from_loader(name, SourceFileLoader(name, str(path)))
     module = importlib.util.module_from_spec(spec)
     spec.loader.exec_module(module)
     return module
 
 
-sbom = load("sbom", SOURCE / "scripts" / "sbom")
+SBOM_WINDOWS = SOURCE / "scripts" / "release" / "sbom-windows"
+SBOM_DEBIAN = SOURCE / "scripts" / "release" / "sbom-debian"
+# The Windows one, with what it takes of the module the two share.
+sbom = load("sbom_windows", SBOM_WINDOWS)
 spdx_check = load("spdx_check", SOURCE / "tests" / "spdx_check.py")
 if not spdx_check.LICENSE_LISTS.joinpath("spdx-license-ids").is_dir():
     print("SPDX's licence lists are not installed: run scripts/install-deps test")
@@ -265,9 +269,9 @@ class SpdxCheck(unittest.TestCase):
                        "externalRefs": [sbom.purl_ref(purl)]}
             with self.subTest(purl):
                 self.assertEqual(not spdx_check.reference_faults(package), names_it)
-            # And the purl scripts/sbom writes of it.
+            # And the purl the bills write of it.
             package["externalRefs"] = [sbom.deb_purl(name, version, "amd64")]
-            with self.subTest(f"scripts/sbom's of {name} {version}"):
+            with self.subTest(f"the bills' of {name} {version}"):
                 self.assertEqual(spdx_check.reference_faults(package), [])
 
     def test_sound_variants_pass(self):
@@ -283,7 +287,7 @@ class SpdxCheck(unittest.TestCase):
 
 
 def make_deb(folder, epoch="1700000000", readme=b"Regulation\n"):
-    """scripts/sbom's document of a small .deb, with a metainfo file that
+    """scripts/release/sbom-debian's document of a small .deb, with a metainfo file that
     declares its own licence and a dependency on libc6, built against the
     libc6 installed here."""
     folder = Path(folder)
@@ -311,8 +315,8 @@ def make_deb(folder, epoch="1700000000", readme=b"Regulation\n"):
         f"Installed-Build-Depends:\n cmake (= 3.25.1-1),\n libc6 (= {libc}),\n"
         f" zlib1g (= 1:1.2.13.dfsg-1)\nEnvironment:\n")
     out = folder / "deb.spdx.json"
-    subprocess.run([SOURCE / "scripts" / "sbom", "deb", folder / "r.deb", folder / "r.buildinfo",
-                    "1.0.0", out], check=True, env={**os.environ, "SOURCE_DATE_EPOCH": epoch})
+    subprocess.run([SBOM_DEBIAN, folder / "r.deb", folder / "r.buildinfo", "1.0.0", out],
+                   check=True, env={**os.environ, "SOURCE_DATE_EPOCH": epoch})
     return json.loads(out.read_text()), libc
 
 
@@ -581,7 +585,7 @@ def qt_document(build=None):
 
 
 def windows_run(folder, build=None, extra=(), change_qt=lambda text: text, drop=()):
-    """scripts/sbom windows-licenses and then windows, as the release runs
+    """scripts/release/sbom-windows licenses and then the document, as the release runs
     them, on a small Windows folder: the program, Qt Core's DLL and the
     windows plugin, and EXTRA, against Qt's document of BUILD as CHANGE_QT
     changes it; the files DROP taken out of the folder between the two. The
@@ -597,8 +601,7 @@ def windows_run(folder, build=None, extra=(), change_qt=lambda text: text, drop=
         (app / name).parent.mkdir(parents=True, exist_ok=True)
         (app / name).write_bytes(data)
     env = {**os.environ, "SOURCE_DATE_EPOCH": "1700000000"}
-    sbom_script = SOURCE / "scripts" / "sbom"
-    done = subprocess.run([sbom_script, "windows-licenses", app, qt, "1.0.0"], env=env,
+    done = subprocess.run([SBOM_WINDOWS, "licenses", app, qt, "1.0.0"], env=env,
                           capture_output=True, text=True)
     if done.returncode:
         return done
@@ -606,14 +609,14 @@ def windows_run(folder, build=None, extra=(), change_qt=lambda text: text, drop=
         (app / name).unlink()
     (folder / "regulation-1.0.0-windows-x64.zip").write_bytes(ZIP)
     (folder / "regulation-1.0.0-setup.exe").write_bytes(INSTALLER)
-    return subprocess.run([sbom_script, "windows", app, qt, "1.0.0", folder / "windows.spdx.json",
+    return subprocess.run([SBOM_WINDOWS, app, qt, "1.0.0", folder / "windows.spdx.json",
                            folder / "regulation-1.0.0-windows-x64.zip",
                            folder / "regulation-1.0.0-setup.exe"],
                           env=env, capture_output=True, text=True)
 
 
 def windows_text(folder, build=None, extra=()):
-    """scripts/sbom's document, as it writes it, of the small Windows folder."""
+    """scripts/release/sbom-windows's document, as it writes it, of the small Windows folder."""
     done = windows_run(folder, build, extra)
     if done.returncode:
         raise subprocess.CalledProcessError(done.returncode, done.args, done.stdout, done.stderr)
@@ -638,7 +641,7 @@ def relations(document):
 
 
 class Documents(unittest.TestCase):
-    """What scripts/sbom writes: sound to our check, with the licences
+    """What the bills' scripts write: sound to our check, with the licences
     concluded from the files, and what scanners match the packages by."""
 
     @classmethod

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """SPDX's own Go library (scripts/spdx-validate) reads the bills of materials
-that scripts/sbom writes, and names the faults of broken documents that it
-checks; with tests/spdx_check.py, the checks make release runs, a document
-of the old shape, with files in a package whose files were not analysed, is
-rejected. Exits 77, skipped, where Debian's package of the library is not
+that scripts/release/sbom-debian and sbom-windows write, and names the
+faults of broken documents that it checks; with tests/spdx_check.py, the
+checks make release runs, a document of the old shape, with files in a
+package whose files were not analysed, is rejected. Exits 77, skipped, where Debian's package of the library is not
 installed (Debian 12 has none).
 
     python3 tests/spdx_tools_test.py SOURCE_DIR
