@@ -206,12 +206,20 @@ release-check: package-chroot reproducible windows-reproducible
 # Every file of the release of HEAD, named with the version, in $(DIST), with
 # their bills of materials and SHA256SUMS (scripts/release/release); the work tree
 # must not differ from HEAD. SIGNING_KEY=<fingerprint> signs SHA256SUMS with
-# that key of gpg's.
+# that key of gpg's. WINDOWS_SIGNING_CERT=<certificate.pem>
+# WINDOWS_SIGNING_KEY=<key.pem> sign the Windows program, its uninstaller
+# and its installer with Authenticode, timestamped by
+# WINDOWS_TIMESTAMP_URL=<RFC 3161 server> if given (scripts/windows/sign).
 DIST ?= dist
 SIGNING_KEY ?=
+WINDOWS_SIGNING_CERT ?=
+WINDOWS_SIGNING_KEY ?=
+WINDOWS_TIMESTAMP_URL ?=
 release:
 	$(DEPS) test package release
-	SIGNING_KEY=$(SIGNING_KEY) scripts/release/release $(DIST)
+	SIGNING_KEY=$(SIGNING_KEY) WINDOWS_SIGNING_CERT='$(WINDOWS_SIGNING_CERT)' \
+	    WINDOWS_SIGNING_KEY='$(WINDOWS_SIGNING_KEY)' WINDOWS_TIMESTAMP_URL='$(WINDOWS_TIMESTAMP_URL)' \
+	    scripts/release/release $(DIST)
 
 # Everything for Windows is built, and run under Wine, with one toolchain,
 # Debian 13's (scripts/windows/root): here on Debian 13; on another release
@@ -271,6 +279,8 @@ windows-app:
 	cmake --build $(WINDOWS_APP) -j $(JOBS)
 	rm -rf $(WINDOWS_APP)/folder
 	cmake --install $(WINDOWS_APP) --prefix $(WINDOWS_APP)/folder --strip
+	scripts/release/sbom-windows licenses $(WINDOWS_APP)/folder "$$(JOBS=$(JOBS) scripts/windows/qt)" \
+	    $(PROJECT_VERSION)
 	scripts/windows/package $(WINDOWS_APP)/folder $(WINDOWS_BUILD) $(PROJECT_VERSION)
 
 # clang-tidy, with the same .clang-tidy, on the sources that only the Windows
