@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Input through the compositor, as a user's devices give it, under sway
+# started by tests/support/wayland_compositor.sh (weston takes no input from
+# a client). One action a call:
+#   wayland_input.sh click X Y       button 1 at X,Y in logical pixels of the
+#                                    output, where sway's tree gives windows
+#   wayland_input.sh move X Y        the pointer to X,Y, no button
+#   wayland_input.sh type TEXT       TEXT typed on a keyboard (wtype)
+#   wayland_input.sh key NAME...     keys pressed and released in turn, by
+#                                    their XKB names (Return, Tab, BackSpace)
+#   wayland_input.sh window APP_ID   the window's rectangle on the output,
+#                                    "X Y WIDTH HEIGHT" in logical pixels
+# The pointer is sway's own seat cursor (swaymsg seat - cursor): the headless
+# backend has no devices. The keyboard is a virtual one (wtype), which goes
+# to the window with the keyboard focus.
+set -euo pipefail
+[ "${REGULATION_WAYLAND:-}" = sway ] || {
+    echo "$0: not under sway (tests/support/wayland_compositor.sh)" >&2
+    exit 2
+}
+action=${1:-}
+[ $# -ge 1 ] && shift
+case $action in
+click)
+    swaymsg -q "seat - cursor set $1 $2"
+    swaymsg -q "seat - cursor press button1"
+    swaymsg -q "seat - cursor release button1"
+    ;;
+move) swaymsg -q "seat - cursor set $1 $2" ;;
+type) wtype -- "$1" ;;
+key)
+    for name in "$@"; do wtype -k "$name"; done
+    ;;
+window)
+    swaymsg -t get_tree | python3 -c '
+import json, sys
+def walk(node):
+    yield node
+    for child in node.get("nodes", []) + node.get("floating_nodes", []):
+        yield from walk(child)
+for node in walk(json.load(sys.stdin)):
+    if node.get("app_id") == sys.argv[1]:
+        r = node["rect"]
+        print(r["x"], r["y"], r["width"], r["height"])
+        break
+else:
+    sys.exit(1)
+' "$1"
+    ;;
+*)
+    echo "usage: $0 click X Y | move X Y | type TEXT | key NAME... | window APP_ID" >&2
+    exit 2
+    ;;
+esac
