@@ -78,9 +78,19 @@ EOF
         sway --config "$scratch/sway.conf" >"$log" 2>&1 &
     ;;
 weston)
+    # A plain grey background and no panel, as under sway: what covers it
+    # is the window. --debug lets weston-screenshooter take pictures.
+    cat >"$scratch/weston.ini" <<EOF
+[core]
+idle-time=0
+[shell]
+background-color=0xff3f3f3f
+panel-position=none
+EOF
+    chmod 644 "$scratch/weston.ini"
     "${environment[@]}" "${as_user[@]}" weston --backend=headless-backend.so --use-pixman \
         --width="${size%x*}" --height="${size#*x}" --scale="$scale" --socket="$socket" \
-        --idle-time=0 --no-config --debug >"$log" 2>&1 &
+        --config="$scratch/weston.ini" --debug >"$log" 2>&1 &
     ;;
 esac
 server=$!

@@ -8,11 +8,15 @@
 #   wayland_input.sh type TEXT       TEXT typed on a keyboard (wtype)
 #   wayland_input.sh key NAME...     keys pressed and released in turn, by
 #                                    their XKB names (Return, Tab, BackSpace)
+#   wayland_input.sh chord MOD KEY   KEY with modifier MOD held (ctrl, shift,
+#                                    alt, logo): chord ctrl a selects all
 #   wayland_input.sh window APP_ID   the window's rectangle on the output,
 #                                    "X Y WIDTH HEIGHT" in logical pixels
 # The pointer is sway's own seat cursor (swaymsg seat - cursor): the headless
 # backend has no devices. The keyboard is a virtual one (wtype), which goes
-# to the window with the keyboard focus.
+# to the window with the keyboard focus. Each call makes a new one, whose
+# first key Qt may take as the keyboard's arrival and drop: a Shift, which
+# types nothing, goes first.
 set -euo pipefail
 [ "${REGULATION_WAYLAND:-}" = sway ] || {
     echo "$0: not under sway (tests/support/wayland_compositor.sh)" >&2
@@ -27,10 +31,13 @@ click)
     swaymsg -q "seat - cursor release button1"
     ;;
 move) swaymsg -q "seat - cursor set $1 $2" ;;
-type) wtype -- "$1" ;;
+type) wtype -k Shift_L -- "$1" ;;
 key)
-    for name in "$@"; do wtype -k "$name"; done
+    keys=()
+    for name in "$@"; do keys+=(-k "$name"); done
+    wtype -k Shift_L "${keys[@]}"
     ;;
+chord) wtype -k Shift_L -M "$1" -k "$2" -m "$1" ;;
 window)
     swaymsg -t get_tree | python3 -c '
 import json, sys
@@ -48,7 +55,7 @@ else:
 ' "$1"
     ;;
 *)
-    echo "usage: $0 click X Y | move X Y | type TEXT | key NAME... | window APP_ID" >&2
+    echo "usage: $0 click X Y | move X Y | type TEXT | key NAME... | chord MOD KEY | window APP_ID" >&2
     exit 2
     ;;
 esac
