@@ -13,9 +13,10 @@ Qt's Wayland plugin, at the scales a laptop's display may have:
   Qt is told the scale and draws at it itself: a buffer of the scaled size,
   shown through a viewport of the logical size, which the compositor does
   not enlarge; elsewhere Qt draws at whole scales only;
-- typed into through the compositor, REAL far below SET at the shortest
-  travel forces the valve open: the bar reaches 100 % and the OPEN lamp
-  lights.
+- started as a Wayland session starts it (XDG_SESSION_TYPE, no
+  QT_QPA_PLATFORM), it is on the compositor, and typed into through it, REAL
+  far below SET at the shortest travel forces the valve open: the bar
+  reaches 100 % and the OPEN lamp lights.
 
     python3 wayland_window_test.py PROGRAM UI_FILE DESKTOP_FILE [--fractional]
 
@@ -58,10 +59,15 @@ class Window:
     """The program, started on the compositor, with its side of the Wayland
     protocol logged (WAYLAND_DEBUG)."""
 
-    def __init__(self, program, scratch, scale):
+    def __init__(self, program, scratch, scale, session=False):
         self.log = scratch / f"protocol-{scale}.log"
         environment = dict(os.environ, QT_QPA_PLATFORM="wayland", LC_ALL="C",
                            WAYLAND_DEBUG="client")
+        if session:
+            # As a Wayland session starts it: Qt picks its platform from
+            # the session's type, and nothing in the program overrides that.
+            del environment["QT_QPA_PLATFORM"]
+            environment["XDG_SESSION_TYPE"] = "wayland"
         with open(self.log, "w") as log:
             self.process = subprocess.Popen([program], env=environment, stderr=log,
                                             stdout=subprocess.DEVNULL)
@@ -194,7 +200,7 @@ def check_forced_travel(program, app_id, scratch):
     """REAL typed far below SET at the shortest travel: the bar goes to 100 %
     and the OPEN lamp lights."""
     run("swaymsg", f"output {OUTPUT} scale 1")
-    window = Window(program, scratch, "typed")
+    window = Window(program, scratch, "typed", session=True)
     failures = []
     try:
         rectangle = window.rectangle(app_id)
