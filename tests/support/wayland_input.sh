@@ -12,8 +12,10 @@
 #                                    alt, logo): chord ctrl a selects all
 #   wayland_input.sh window APP_ID   the window's rectangle on the output,
 #                                    "X Y WIDTH HEIGHT" in logical pixels
-# The pointer is sway's own seat cursor (swaymsg seat - cursor): the headless
-# backend has no devices. The keyboard is a virtual one (wtype), which goes
+# The headless backend has no input devices, and sway's own seat cursor
+# (swaymsg seat - cursor) reaches no client while the seat has no pointer:
+# the pointer is a virtual one (wayland_pointer.py), which lives for the
+# one action. The keyboard is a virtual one (wtype), which goes
 # to the window with the keyboard focus. Each call makes a new one, whose
 # first key Qt may take as the keyboard's arrival and drop: a Shift, which
 # types nothing, goes first.
@@ -25,12 +27,13 @@ set -euo pipefail
 action=${1:-}
 [ $# -ge 1 ] && shift
 case $action in
-click)
-    swaymsg -q "seat - cursor set $1 $2"
-    swaymsg -q "seat - cursor press button1"
-    swaymsg -q "seat - cursor release button1"
+click | move)
+    # The first output's logical size, by which the pointer's absolute
+    # position is told.
+    read -r width height < <(swaymsg -t get_outputs |
+        python3 -c 'import json, sys; r = json.load(sys.stdin)[0]["rect"]; print(r["width"], r["height"])')
+    python3 "$(dirname "$0")/wayland_pointer.py" "$action" "$1" "$2" "$width" "$height"
     ;;
-move) swaymsg -q "seat - cursor set $1 $2" ;;
 type) wtype -k Shift_L -- "$1" ;;
 key)
     keys=()

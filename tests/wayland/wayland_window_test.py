@@ -16,7 +16,10 @@ Qt's Wayland plugin, at the scales a laptop's display may have:
 - started as a Wayland session starts it (XDG_SESSION_TYPE, no
   QT_QPA_PLATFORM), it is on the compositor, and typed into through it, REAL
   far below SET at the shortest travel forces the valve open: the bar
-  reaches 100 % and the OPEN lamp lights.
+  reaches 100 % and the OPEN lamp lights;
+- clicked, the lamp opens its chooser as the window's child, which the
+  compositor places whole on the output (a client knows no window
+  positions on Wayland to place it by).
 
     python3 wayland_window_test.py PROGRAM UI_FILE DESKTOP_FILE [--fractional]
 
@@ -26,6 +29,7 @@ too. Runs itself under tests/support/wayland_compositor.sh; exits 77 where
 sway, grim, wtype, tesseract or ImageMagick is missing.
 """
 
+import json
 import os
 import re
 import shutil
@@ -96,7 +100,6 @@ class Window:
 
 def tree_windows():
     """Every window's app_id and title in sway's tree."""
-    import json
     found = []
 
     def walk(node):
@@ -238,9 +241,57 @@ def check_forced_travel(program, app_id, scratch):
             failures.append(f"lamps: {lit_open:.0f} red pixels under OPEN, {lit_close:.0f} under CLOSE")
         if window.process.poll() is not None:
             failures.append("the program ended")
+        elif lit_open >= 50:
+            failures += check_chooser(window, picture, rectangle)
     finally:
         window.close()
     return failures
+
+
+def check_chooser(window, picture, rectangle):
+    """The lit OPEN lamp clicked: its chooser opens as the window's child
+    (xdg_toplevel.set_parent), which the compositor places, whole on the
+    output: Wayland tells a client no window positions to place it by."""
+    x, y, width, height = rectangle
+    # The lamp is where the picture is red, at scale 1 in logical pixels.
+    w, h, left, top = (int(n) for n in run(
+        "convert", str(picture), "-crop", f"{width // 2}x{height // 3}+0+{height - height // 3}",
+        "+repage", "-fuzz", "10%", "-fill", "black", "+opaque", "red", "-trim",
+        "-format", "%w %h %X %Y", "info:").split())
+    run("bash", str(INPUT), "click", str(x + left + w // 2),
+        str(y + height - height // 3 + top + h // 2))
+    deadline = time.monotonic() + 10
+    while not (chooser := [found for found in tree_windows() if found[1] == "OPEN lamp colour"]):
+        if time.monotonic() > deadline:
+            return [f"no chooser titled 'OPEN lamp colour' within 10 s: {tree_windows()}"]
+        time.sleep(0.1)
+    failures = []
+    protocol = window.protocol()
+    toplevels = re.findall(r"xdg_surface@\d+\.get_toplevel\(new id xdg_toplevel@(\d+)\)", protocol)
+    parents = re.findall(r"xdg_toplevel@(\d+)\.set_parent\(xdg_toplevel@(\d+)\)", protocol)
+    if len(toplevels) < 2 or (toplevels[-1], toplevels[0]) not in parents:
+        failures.append(f"the chooser is no child of the window: toplevels {toplevels}, "
+                        f"parents {parents}")
+    output = json.loads(run("swaymsg", "-t", "get_outputs"))[0]["rect"]
+    placed = chooser_rectangle()
+    if placed is None or not (placed[0] >= output["x"] and placed[1] >= output["y"] and
+                              placed[0] + placed[2] <= output["x"] + output["width"] and
+                              placed[1] + placed[3] <= output["y"] + output["height"]):
+        failures.append(f"the chooser at {placed} is not whole on the output {output}")
+    return failures
+
+
+def chooser_rectangle():
+    def walk(node):
+        if node.get("name") == "OPEN lamp colour" and node.get("pid"):
+            r = node["rect"]
+            return r["x"], r["y"], r["width"], r["height"]
+        for child in node.get("nodes", []) + node.get("floating_nodes", []):
+            found = walk(child)
+            if found:
+                return found
+        return None
+    return walk(json.loads(run("swaymsg", "-t", "get_tree")))
 
 
 def main():
@@ -269,7 +320,7 @@ def main():
         for failure in failures:
             print(f"FAIL typed: {failure}")
         if not failures:
-            print("PASS typed: the bar at 100 %, the OPEN lamp lit")
+            print("PASS typed: the bar at 100 %, the OPEN lamp lit; its chooser the window's child")
         failed |= bool(failures)
         if os.environ.get("REGULATION_KEEP_PICTURES"):
             for picture in scratch.glob("*.png"):
