@@ -16,15 +16,17 @@
 # (swaymsg seat - cursor) reaches no client while the seat has no pointer:
 # the pointer is a virtual one (wayland_pointer.py), which lives for the
 # one action. The keyboard is a virtual one (wtype), which goes
-# to the window with the keyboard focus. Each call makes a new one, whose
-# first key Qt may take as the keyboard's arrival and drop: a Shift, which
-# types nothing, goes first.
+# to the window with the keyboard focus. Each call makes a new one, with a
+# keymap of its own: a key sent at once, before the client has taken the new
+# keymap in, is lost (Qt 6.4 lost one, 6.8 two), so each call waits a moment
+# first.
 set -euo pipefail
 [ "${REGULATION_WAYLAND:-}" = sway ] || {
     echo "$0: not under sway (tests/support/wayland_compositor.sh)" >&2
     exit 2
 }
 action=${1:-}
+settle=(-s 300)
 [ $# -ge 1 ] && shift
 case $action in
 click | move)
@@ -34,13 +36,13 @@ click | move)
         python3 -c 'import json, sys; r = json.load(sys.stdin)[0]["rect"]; print(r["width"], r["height"])')
     python3 "$(dirname "$0")/wayland_pointer.py" "$action" "$1" "$2" "$width" "$height"
     ;;
-type) wtype -k Shift_L -- "$1" ;;
+type) wtype "${settle[@]}" -- "$1" ;;
 key)
     keys=()
     for name in "$@"; do keys+=(-k "$name"); done
-    wtype -k Shift_L "${keys[@]}"
+    wtype "${settle[@]}" "${keys[@]}"
     ;;
-chord) wtype -k Shift_L -M "$1" -k "$2" -m "$1" ;;
+chord) wtype "${settle[@]}" -M "$1" -k "$2" -m "$1" ;;
 window)
     swaymsg -t get_tree | python3 -c '
 import json, sys

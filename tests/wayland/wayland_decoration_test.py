@@ -7,12 +7,13 @@ decoration plugins installed: Qt draws the title bar, and
 - the title bar Qt draws offers no maximise button: minimise and close, two
   buttons at its right end, where a resizable window gets three.
 
-Qt 6.4's plugin (bradient) draws all three buttons on every window, whatever
-its flags and sizes (its paint() draws them unconditionally): there, with
---maximise-button-shown, the test expects the three, so that a Qt that
-starts hiding it is noticed and the README brought up to date.
+Qt's bradient plugin (Qt 6.4's only one, and 6.8's where the desktop is
+not GNOME) draws all three buttons on every window, whatever its flags and
+sizes: the test expects the three there, so that a Qt that starts hiding
+the maximise button is noticed and the README brought up to date. Qt 6.8's
+adwaita plugin (GNOME's) offers none on this window.
 
-    python3 wayland_decoration_test.py PROGRAM PLUGIN_DIR [--maximise-button-shown]
+    python3 wayland_decoration_test.py PROGRAM PLUGIN_DIR
 
 PLUGIN_DIR: Qt's wayland-decoration-client plugins. Runs itself under
 tests/support/wayland_compositor.sh --weston; exits 77 where weston or
@@ -31,10 +32,11 @@ from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 SUPPORT = HERE.parent / "support"
+# The plugins that draw a maximise button on every window (README, "On a
+# Wayland desktop").
+MAXIMISE_ALWAYS = {"bradient"}
 # The window's content in logical pixels (ui/URegul.ui).
 LOGICAL = (295, 292)
-# The background wayland_compositor.sh gives weston.
-BACKGROUND = "rgb(63,63,63)"
 
 
 def run(*command, **options):
@@ -52,9 +54,9 @@ def screenshot(scratch):
 
 
 def window_on_screen(picture):
-    w, h, x, y = run("convert", str(picture), "-bordercolor", BACKGROUND, "-border", "1", "-trim",
+    w, h, x, y = run("convert", str(picture), "-alpha", "off", "-trim",
                      "-format", "%w %h %X %Y", "info:", text=True).split()
-    return int(w), int(h), int(x) - 1, int(y) - 1
+    return int(w), int(h), int(x), int(y)
 
 
 def buttons(picture, window):
@@ -86,7 +88,8 @@ def buttons(picture, window):
     return runs
 
 
-def check(program, plugin, scratch, shown):
+def check(program, plugin, scratch):
+    shown = plugin in MAXIMISE_ALWAYS
     failures = []
     log = scratch / f"protocol-{plugin}.log"
     environment = dict(os.environ, QT_QPA_PLATFORM="wayland", QT_WAYLAND_DECORATION=plugin,
@@ -115,7 +118,7 @@ def check(program, plugin, scratch, shown):
     shutil.copy(picture, scratch / f"weston-{plugin}.png")
 
     sizes = {m.group(1): (int(m.group(2)), int(m.group(3))) for m in re.finditer(
-        r"xdg_toplevel@\d+\.set_(min|max)_size\((\d+), (\d+)\)", protocol)}
+        r"xdg_toplevel[@#]\d+\.set_(min|max)_size\((\d+), (\d+)\)", protocol)}
     # Qt asks for its content's size plus the frame it draws around it.
     if not sizes.get("min") or sizes.get("min") != sizes.get("max"):
         failures.append(f"the least and largest sizes asked differ: {sizes}")
@@ -133,7 +136,6 @@ def check(program, plugin, scratch, shown):
 
 def main():
     program, plugins = sys.argv[1], Path(sys.argv[2])
-    shown = "--maximise-button-shown" in sys.argv[3:]
     for needed in ("weston", "weston-screenshooter", "convert"):
         if not shutil.which(needed):
             print(f"SKIP: missing {needed}: run scripts/install-deps test")
@@ -149,12 +151,13 @@ def main():
     with tempfile.TemporaryDirectory() as name:
         scratch = Path(name)
         for plugin in names:
-            failures = check(program, plugin, scratch, shown)
+            failures = check(program, plugin, scratch)
             for failure in failures:
                 print(f"FAIL with {plugin}: {failure}")
             if not failures:
-                print(f"PASS with {plugin}: " + ("the three buttons Qt draws on every window"
-                                                 if shown else "minimise and close, no maximise"))
+                print(f"PASS with {plugin}: " + (
+                    "the three buttons it draws on every window" if plugin in MAXIMISE_ALWAYS
+                    else "minimise and close, no maximise"))
             failed |= bool(failures)
         if os.environ.get("REGULATION_KEEP_PICTURES"):
             for picture in scratch.glob("weston-*.png"):

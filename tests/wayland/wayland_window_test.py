@@ -45,8 +45,6 @@ CAPTION_OCR = HERE.parent / "caption_ocr.py"
 INPUT = SUPPORT / "wayland_input.sh"
 # The window's size in logical pixels (ui/URegul.ui).
 LOGICAL = (295, 292)
-# sway paints an output that no window covers in this grey.
-BACKGROUND = "rgb(63,63,63)"
 OUTPUT = "HEADLESS-1"
 
 
@@ -113,10 +111,13 @@ def tree_windows():
 
 def on_screen(picture):
     """The size in physical pixels, and the offset, of what covers the
-    background in a picture of the whole output."""
-    w, h, x, y = run("convert", str(picture), "-bordercolor", BACKGROUND, "-border", "1",
-                     "-trim", "-format", "%w %h %X %Y", "info:").split()
-    return int(w), int(h), int(x) - 1, int(y) - 1
+    background (the colour of the corners, which trimming cuts away: sway
+    1.7 paints it grey, 1.10 black) in a picture of the whole output."""
+    # grim's pictures may carry an alpha channel, nearly but not wholly
+    # opaque in places, which would keep those from being trimmed.
+    w, h, x, y = run("convert", str(picture), "-alpha", "off", "-trim", "-format", "%w %h %X %Y",
+                     "info:").split()
+    return int(w), int(h), int(x), int(y)
 
 
 def red_pixels(picture, geometry):
@@ -126,13 +127,21 @@ def red_pixels(picture, geometry):
                      "-format", "%[fx:mean*w*h]", "info:"))
 
 
-def words(picture):
-    with tempfile.TemporaryDirectory() as scratch:
-        large = Path(scratch) / "large.png"
-        run("convert", str(picture), "-colorspace", "Gray", "-filter", "Lanczos", "-resize", "300%",
-            str(large))
-        # As a page (3): sparse text (11) misses the percentage beside the bar.
-        return run("tesseract", str(large), "-", "--psm", "3")
+def bar_width(ui_file):
+    """The valve's bar's width in logical pixels, as the layout gives it."""
+    import xml.etree.ElementTree as ET
+    bar = ET.parse(ui_file).find(".//widget[@name='ProgressBar1']")
+    return int(bar.find("property[@name='geometry']/rect/width").text)
+
+
+def filled(picture, geometry):
+    """The width of the bar's filled part in a part of a picture: the pixels
+    of a clear blue (the style's highlight), whatever its shade."""
+    found = run("convert", str(picture), "-alpha", "off", "-crop", geometry, "+repage",
+                "-fx", "b > r + 0.3 ? 1 : 0", "-format", "%[fx:maxima] %@", "info:").split()
+    if found[0] == "0":
+        return 0
+    return int(found[1].split("x")[0])
 
 
 def check_scale(program, ui_file, app_id, title, scale, fractional, scratch):
@@ -154,13 +163,13 @@ def check_scale(program, ui_file, app_id, title, scale, fractional, scratch):
     if (width, height) != LOGICAL:
         failures.append(f"sway gives it {width} x {height} logical pixels, not {LOGICAL}")
     sizes = {m.group(1): (int(m.group(2)), int(m.group(3))) for m in re.finditer(
-        r"xdg_toplevel@\d+\.set_(min|max)_size\((\d+), (\d+)\)", protocol)}
+        r"xdg_toplevel[@#]\d+\.set_(min|max)_size\((\d+), (\d+)\)", protocol)}
     if sizes.get("min") != LOGICAL or sizes.get("max") != LOGICAL:
         failures.append(f"the least and largest sizes asked are {sizes}, not both {LOGICAL}")
-    titles = re.findall(r'xdg_toplevel@\d+\.set_title\("([^"]*)"\)', protocol)
+    titles = re.findall(r'xdg_toplevel[@#]\d+\.set_title\("([^"]*)"\)', protocol)
     if titles[-1:] != [title]:
         failures.append(f"the title is {titles}, not the desktop file's {title!r}")
-    ids = re.findall(r'xdg_toplevel@\d+\.set_app_id\("([^"]*)"\)', protocol)
+    ids = re.findall(r'xdg_toplevel[@#]\d+\.set_app_id\("([^"]*)"\)', protocol)
     if ids != [app_id]:
         failures.append(f"the app_id is {ids}, not the desktop file's name {app_id!r}")
 
@@ -177,19 +186,19 @@ def check_scale(program, ui_file, app_id, title, scale, fractional, scratch):
         failures.append("captions not read back: " + lost.stdout.strip().replace("\n", "; "))
 
     buffers = [(int(w), int(h)) for w, h in re.findall(
-        r"wl_shm_pool@\d+\.create_buffer\(new id wl_buffer@\d+, \d+, (\d+), (\d+),", protocol)]
+        r"wl_shm_pool[@#]\d+\.create_buffer\(new id wl_buffer[@#]\d+, \d+, (\d+), (\d+),", protocol)]
     offered = "wp_fractional_scale_manager_v1" in protocol
     if fractional:
         if not offered:
             failures.append("the compositor offers no fractional scale")
-        told = re.findall(r"wp_fractional_scale_v1@\d+\.preferred_scale\((\d+)\)", protocol)
+        told = re.findall(r"wp_fractional_scale_v1[@#]\d+\.preferred_scale\((\d+)\)", protocol)
         if str(round(scale * 120)) not in told:
             failures.append(f"Qt was told the scales {told}/120, not {round(scale * 120)}/120")
-        viewport = re.findall(r"wp_viewport@\d+\.set_destination\((\d+), (\d+)\)", protocol)
+        viewport = re.findall(r"wp_viewport[@#]\d+\.set_destination\((\d+), (\d+)\)", protocol)
         if (str(LOGICAL[0]), str(LOGICAL[1])) not in viewport:
             failures.append(f"Qt's viewports are {viewport}, none of {LOGICAL}")
     if scale == int(scale) and not fractional:
-        scales = re.findall(r"wl_surface@\d+\.set_buffer_scale\((\d+)\)", protocol)
+        scales = re.findall(r"wl_surface[@#]\d+\.set_buffer_scale\((\d+)\)", protocol)
         if int(scale) > 1 and str(int(scale)) not in scales:
             failures.append(f"Qt's buffer scales are {scales}, not {int(scale)}")
     # Drawn at the scale itself: a buffer of the size the screen shows.
@@ -199,7 +208,7 @@ def check_scale(program, ui_file, app_id, title, scale, fractional, scratch):
     return failures
 
 
-def check_forced_travel(program, app_id, scratch):
+def check_forced_travel(program, app_id, scratch, full):
     """REAL typed far below SET at the shortest travel: the bar goes to 100 %
     and the OPEN lamp lights."""
     run("swaymsg", f"output {OUTPUT} scale 1")
@@ -219,21 +228,18 @@ def check_forced_travel(program, app_id, scratch):
                        ["type", "10"], ["key", "Return"]):
             run(*key, *action)
         picture = scratch / "typed.png"
+        # The View group, the bar and the lamps: the lower third.
+        view = f"{width}x{height // 3}+0+{height - height // 3}"
         # 500 steps of 2 ms at Travel = 1; far longer with both cores busy.
         deadline = time.monotonic() + 20
         while True:
             run("grim", "-g", f"{x},{y} {width}x{height}", str(picture))
-            # The View group: the lower third, the bar and the lamps.
-            view = scratch / "view.png"
-            run("convert", str(picture), "-crop", f"{width}x{height // 3}+0+{height - height // 3}",
-                "+repage", str(view))
-            read = words(view)
-            full = re.search(r"\b100 ?%", read)
-            if full or time.monotonic() > deadline:
+            shown = filled(picture, view)
+            if shown >= full - 2 or time.monotonic() > deadline:
                 break
             time.sleep(0.5)
-        if not full:
-            failures.append(f"the bar did not reach 100 %: read {read.split()}")
+        if shown < full - 2:
+            failures.append(f"the bar did not reach 100 %: {shown} of its {full} pixels filled")
         lower = f"{width // 2}x{height // 3}+0+{height - height // 3}"
         lit_open = red_pixels(picture, lower)
         lit_close = red_pixels(picture, f"{width // 2}x{height // 3}+{width // 2}+{height - height // 3}")
@@ -267,8 +273,8 @@ def check_chooser(window, picture, rectangle):
         time.sleep(0.1)
     failures = []
     protocol = window.protocol()
-    toplevels = re.findall(r"xdg_surface@\d+\.get_toplevel\(new id xdg_toplevel@(\d+)\)", protocol)
-    parents = re.findall(r"xdg_toplevel@(\d+)\.set_parent\(xdg_toplevel@(\d+)\)", protocol)
+    toplevels = re.findall(r"xdg_surface[@#]\d+\.get_toplevel\(new id xdg_toplevel[@#](\d+)\)", protocol)
+    parents = re.findall(r"xdg_toplevel[@#](\d+)\.set_parent\(xdg_toplevel[@#](\d+)\)", protocol)
     if len(toplevels) < 2 or (toplevels[-1], toplevels[0]) not in parents:
         failures.append(f"the chooser is no child of the window: toplevels {toplevels}, "
                         f"parents {parents}")
@@ -316,7 +322,7 @@ def main():
             if not failures:
                 print(f"PASS at {scale}")
             failed |= bool(failures)
-        failures = check_forced_travel(program, app_id, scratch)
+        failures = check_forced_travel(program, app_id, scratch, bar_width(ui_file))
         for failure in failures:
             print(f"FAIL typed: {failure}")
         if not failures:
