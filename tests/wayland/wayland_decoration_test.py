@@ -11,7 +11,9 @@ Qt's bradient plugin (Qt 6.4's only one, and 6.8's where the desktop is
 not GNOME) draws all three buttons on every window, whatever its flags and
 sizes: the test expects the three there, so that a Qt that starts hiding
 the maximise button is noticed and the README brought up to date. Qt 6.8's
-adwaita plugin (GNOME's) offers none on this window.
+adwaita plugin (its pick on GNOME) draws the buttons that GNOME's button
+layout names, read from the desktop portal, with the icon theme's icons;
+headless there is neither, and it draws none: its buttons are not counted.
 
     python3 wayland_decoration_test.py PROGRAM PLUGIN_DIR
 
@@ -33,8 +35,9 @@ from pathlib import Path
 HERE = Path(__file__).resolve().parent
 SUPPORT = HERE.parent / "support"
 # The plugins that draw a maximise button on every window (README, "On a
-# Wayland desktop").
+# Wayland desktop"), and those whose buttons a headless session cannot show.
 MAXIMISE_ALWAYS = {"bradient"}
+NOT_COUNTED = {"adwaita"}
 # The window's content in logical pixels (ui/URegul.ui).
 LOGICAL = (295, 292)
 
@@ -126,6 +129,8 @@ def check(program, plugin, scratch):
         failures.append("Qt asked weston for a server-side title bar, which it has not")
     if window[1] <= LOGICAL[1] + 10:
         return failures + [f"no title bar drawn by Qt: the window is {window[0]} x {window[1]}"]
+    if plugin in NOT_COUNTED:
+        return failures
     found = buttons(picture, window)
     wanted = 3 if shown else 2
     if len(found) != wanted:
@@ -155,9 +160,10 @@ def main():
             for failure in failures:
                 print(f"FAIL with {plugin}: {failure}")
             if not failures:
-                print(f"PASS with {plugin}: " + (
+                print(f"PASS with {plugin}: equal least and largest sizes, Qt's title bar, " + (
                     "the three buttons it draws on every window" if plugin in MAXIMISE_ALWAYS
-                    else "minimise and close, no maximise"))
+                    else "its buttons not counted (GNOME's layout, from the portal)"
+                    if plugin in NOT_COUNTED else "minimise and close, no maximise"))
             failed |= bool(failures)
         if os.environ.get("REGULATION_KEEP_PICTURES"):
             for picture in scratch.glob("weston-*.png"):
