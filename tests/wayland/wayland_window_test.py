@@ -124,7 +124,7 @@ def red_pixels(picture, geometry):
     """How many pixels of pure red (a lit lamp) lie in a part of a picture."""
     return float(run("convert", str(picture), "-crop", geometry, "+repage", "-fuzz", "10%",
                      "-fill", "black", "+opaque", "red", "-fill", "white", "-opaque", "red",
-                     "-format", "%[fx:mean*w*h]", "info:"))
+                     "-format", "%[fx:mean*w*h]", "info:").splitlines()[-1])
 
 
 def bar_width(ui_file):
@@ -137,8 +137,10 @@ def bar_width(ui_file):
 def filled(picture, geometry):
     """The width of the bar's filled part in a part of a picture: the pixels
     of a clear blue (the style's highlight), whatever its shade."""
+    # The last line: ImageMagick 7's fx writes a line of its own before.
     found = run("convert", str(picture), "-alpha", "off", "-crop", geometry, "+repage",
-                "-fx", "b > r + 0.3 ? 1 : 0", "-format", "%[fx:maxima] %@", "info:").split()
+                "-fx", "b > r + 0.3 ? 1 : 0", "-format", "%[fx:maxima] %@",
+                "info:").splitlines()[-1].split()
     if found[0] == "0":
         return 0
     return int(found[1].split("x")[0])
