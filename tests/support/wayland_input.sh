@@ -33,7 +33,9 @@ click | move)
     # The first output's logical size, by which the pointer's absolute
     # position is told.
     read -r width height < <(swaymsg -t get_outputs |
-        python3 -c 'import json, sys; r = json.load(sys.stdin)[0]["rect"]; print(r["width"], r["height"])')
+        python3 -c 'import json, sys
+r = json.load(sys.stdin)[0]["rect"]
+print(r["width"], r["height"])')
     python3 "$(dirname "$0")/wayland_pointer.py" "$action" "$1" "$2" "$width" "$height"
     ;;
 type) wtype "${settle[@]}" -- "$1" ;;
@@ -60,7 +62,8 @@ else:
 ' "$1"
     ;;
 *)
-    echo "usage: $0 click X Y | move X Y | type TEXT | key NAME... | chord MOD KEY | window APP_ID" >&2
+    echo "usage: $0 click X Y | move X Y | type TEXT | key NAME... | chord MOD KEY |" \
+        "window APP_ID" >&2
     exit 2
     ;;
 esac

@@ -188,7 +188,8 @@ def check_scale(program, ui_file, app_id, title, scale, fractional, scratch):
         failures.append("captions not read back: " + lost.stdout.strip().replace("\n", "; "))
 
     buffers = [(int(w), int(h)) for w, h in re.findall(
-        r"wl_shm_pool[@#]\d+\.create_buffer\(new id wl_buffer[@#]\d+, \d+, (\d+), (\d+),", protocol)]
+        r"wl_shm_pool[@#]\d+\.create_buffer\(new id wl_buffer[@#]\d+, \d+, (\d+), (\d+),",
+        protocol)]
     offered = "wp_fractional_scale_manager_v1" in protocol
     if fractional:
         if not offered:
@@ -244,9 +245,11 @@ def check_forced_travel(program, app_id, scratch, full):
             failures.append(f"the bar did not reach 100 %: {shown} of its {full} pixels filled")
         lower = f"{width // 2}x{height // 3}+0+{height - height // 3}"
         lit_open = red_pixels(picture, lower)
-        lit_close = red_pixels(picture, f"{width // 2}x{height // 3}+{width // 2}+{height - height // 3}")
+        lit_close = red_pixels(
+            picture, f"{width // 2}x{height // 3}+{width // 2}+{height - height // 3}")
         if lit_open < 50 or lit_close > 0:
-            failures.append(f"lamps: {lit_open:.0f} red pixels under OPEN, {lit_close:.0f} under CLOSE")
+            failures.append(
+                f"lamps: {lit_open:.0f} red pixels under OPEN, {lit_close:.0f} under CLOSE")
         if window.process.poll() is not None:
             failures.append("the program ended")
         elif lit_open >= 50:
@@ -275,7 +278,8 @@ def check_chooser(window, picture, rectangle):
         time.sleep(0.1)
     failures = []
     protocol = window.protocol()
-    toplevels = re.findall(r"xdg_surface[@#]\d+\.get_toplevel\(new id xdg_toplevel[@#](\d+)\)", protocol)
+    toplevels = re.findall(
+        r"xdg_surface[@#]\d+\.get_toplevel\(new id xdg_toplevel[@#](\d+)\)", protocol)
     parents = re.findall(r"xdg_toplevel[@#](\d+)\.set_parent\(xdg_toplevel[@#](\d+)\)", protocol)
     if len(toplevels) < 2 or (toplevels[-1], toplevels[0]) not in parents:
         failures.append(f"the chooser is no child of the window: toplevels {toplevels}, "
