@@ -52,6 +52,19 @@ def run(*command, **options):
     return subprocess.run(command, check=True, capture_output=True, text=True, **options).stdout
 
 
+def set_scale(scale):
+    """The output's scale. sway refused it once, unexplained, with the
+    machine at a load average of 18: it is asked again before the test
+    gives up, with what sway said."""
+    for attempt in range(5):
+        done = subprocess.run(["swaymsg", f"output {OUTPUT} scale {scale}"], capture_output=True,
+                              text=True)
+        if done.returncode == 0:
+            return
+        time.sleep(1)
+    raise RuntimeError(f"sway refused the scale {scale}: {done.stdout}{done.stderr}")
+
+
 def app_id_and_title(desktop_file):
     name = re.search(r"^Name=(.*)$", desktop_file.read_text(), re.M).group(1)
     return desktop_file.name.removesuffix(".desktop"), name
@@ -148,7 +161,7 @@ def filled(picture, geometry):
 
 def check_scale(program, ui_file, app_id, title, scale, fractional, scratch):
     failures = []
-    run("swaymsg", f"output {OUTPUT} scale {scale}")
+    set_scale(scale)
     window = Window(program, scratch, scale)
     try:
         rectangle = window.rectangle(app_id)
@@ -214,7 +227,7 @@ def check_scale(program, ui_file, app_id, title, scale, fractional, scratch):
 def check_forced_travel(program, app_id, scratch, full):
     """REAL typed far below SET at the shortest travel: the bar goes to 100 %
     and the OPEN lamp lights."""
-    run("swaymsg", f"output {OUTPUT} scale 1")
+    set_scale(1)
     window = Window(program, scratch, "typed", session=True)
     failures = []
     try:
