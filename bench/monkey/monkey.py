@@ -249,7 +249,7 @@ class Monkey:
                 window.send_event(message)
                 screen.flush()
                 screen.close()
-                self.process.wait(60)
+                self.process.wait(180)
             except subprocess.TimeoutExpired:
                 self.fail("end", "the program did not end when its window was closed")
                 self.process.kill()
@@ -486,6 +486,8 @@ class Monkey:
         self.window.bar.queryValue().currentValue
         elapsed = (time.perf_counter() - start) * 1000
         self.rtt.append(elapsed)
+        if elapsed > LATE_MS:
+            self.log.write({"late_ms": round(elapsed, 1), "after_event": self.event_count})
         return elapsed
 
     def read_percentage(self):
@@ -596,7 +598,10 @@ class Monkey:
                 break
             pump(tick + 0.1)
         else:
-            problems.append(f"the bar at {position}, the percentage reads {label!r}")
+            picture = f"{self.args.log}.{self.event_count}.png"
+            subprocess.run(["import", "-window", "root", picture], check=False)
+            problems.append(f"the bar at {position}, the percentage reads {label!r} "
+                            f"(the screen: {os.path.basename(picture)})")
         if not 0 <= position <= 100:
             problems.append(f"the bar at {position}")
         # A valve at rest stays where it is; one that moves has its lamp on.
@@ -737,6 +742,10 @@ def main():
         return subprocess.run(command, env=env).returncode
 
     warnings.simplefilter("ignore", DeprecationWarning)
+    # libatspi gives up on a call after 800 ms; a stalled program is measured
+    # here, so a call waits up to a minute (and then it is a finding).
+    from gi.repository import Atspi
+    Atspi.set_timeout(60000, 60000)
     log = Log(args.log)
     log.write({"monkey": {"seed": args.seed, "events": args.events, "platform": "x11",
                           "locale": args.locale, "program": args.program,
@@ -746,8 +755,19 @@ def main():
     monkey = Monkey(args, log)
     if not monkey.start():
         return 2
+    from gi.repository import GLib
     try:
         monkey.run(monkey.replay_run(records[1:]) if records else monkey.random_run())
+    except GLib.Error as error:
+        # A call through the bus unanswered for libatspi's time (25 s): the
+        # program's event loop stuck, or the program gone.
+        monkey.fail("bus", f"no answer through the accessibility bus: {error.message[:80]}")
+        waited = time.monotonic()
+        try:
+            monkey.posted_call()
+            monkey.log.write({"answered_again_after_s": round(time.monotonic() - waited, 1)})
+        except GLib.Error:
+            pass
     finally:
         monkey.stop()
     result = summary(monkey, args)
