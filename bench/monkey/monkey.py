@@ -249,7 +249,18 @@ class Monkey:
                 window.send_event(message)
                 screen.flush()
                 screen.close()
-                self.process.wait(180)
+                closed = time.monotonic()
+                try:
+                    self.process.wait(20)
+                except subprocess.TimeoutExpired:
+                    # Where it is stuck, for the finding, then a while longer.
+                    if shutil.which("gdb"):
+                        with open(self.args.log + ".stuck.txt", "w") as stuck:
+                            subprocess.run(["gdb", "-p", str(self.process.pid), "-batch", "-ex",
+                                            "thread apply all bt 20"], stdout=stuck,
+                                           stderr=subprocess.STDOUT, check=False)
+                    self.process.wait(160)
+                self.log.write({"ended_after_close_s": round(time.monotonic() - closed, 2)})
             except subprocess.TimeoutExpired:
                 self.fail("end", "the program did not end when its window was closed")
                 self.process.kill()
@@ -490,17 +501,23 @@ class Monkey:
             self.log.write({"late_ms": round(elapsed, 1), "after_event": self.event_count})
         return elapsed
 
-    def read_percentage(self):
-        """The percentage beside the bar as the screen shows it (OCR)."""
-        x, y, width, height = self.window.extents(self.window.label)
-        picture = subprocess.run(["import", "-window", "root", "-crop",
-                                  f"{width}x{height}+{x}+{y}", "-colorspace", "Gray",
-                                  "-filter", "Lanczos", "-resize", "400%", "png:-"],
-                                 capture_output=True, check=False).stdout
-        text = subprocess.run(["tesseract", "-", "-", "--psm", "7", "-c",
-                               "tessedit_char_whitelist=0123456789 %"], input=picture,
-                              capture_output=True, check=False).stdout.decode().strip()
-        return re.sub(r"(\d)%", r"\1 %", text)
+    def read_screen(self):
+        """The percentage beside the bar and the one the bar paints, read
+        from one photograph of the screen (OCR); the whole photograph too."""
+        picture = subprocess.run(["import", "-window", "root", "png:-"], capture_output=True,
+                                 check=False).stdout
+        texts = []
+        for node in (self.window.label, self.window.bar):
+            x, y, width, height = self.window.extents(node)
+            crop = subprocess.run(["convert", "png:-", "-crop", f"{width}x{height}+{x}+{y}",
+                                   "-colorspace", "Gray", "-filter", "Lanczos", "-resize",
+                                   "400%", "png:-"], input=picture, capture_output=True,
+                                  check=False).stdout
+            text = subprocess.run(["tesseract", "-", "-", "--psm", "7", "-c",
+                                   "tessedit_char_whitelist=0123456789 %"], input=crop,
+                                  capture_output=True, check=False).stdout.decode().strip()
+            texts.append(re.sub(r"(\d)\s*%", r"\1 %", text))
+        return texts[0], texts[1], picture
 
     def check(self, final=False):
         """Waits QUIET s without input, then checks the window against itself
@@ -586,22 +603,25 @@ class Monkey:
         # The bar and the percentage beside it, read at once, then again
         # after a tick when they differed (the valve moving between reads).
         # The percentage's text is not on the bus (the label is named after
-        # the bar, whose number it repeats), so it is read from the screen.
-        def bar_and_label():
-            before = int(w.bar.queryValue().currentValue)
-            label = self.read_percentage()
-            after = int(w.bar.queryValue().currentValue)
-            return before, after, label
+        # the bar, whose number it repeats), so it is read from the screen,
+        # with the bar's own painted number: both are painted together, and
+        # both must be the bar's value on the bus, unless the valve moved
+        # while the photograph was taken.
         for attempt in range(3):
-            before, position, label = bar_and_label()
-            if before == position and label == f"{position} %":
+            before = int(w.bar.queryValue().currentValue)
+            label, painted, picture = self.read_screen()
+            position = int(w.bar.queryValue().currentValue)
+            if label == painted == f"{position} %" or \
+                    (before != position and label == painted):
                 break
             pump(tick + 0.1)
         else:
-            picture = f"{self.args.log}.{self.event_count}.png"
-            subprocess.run(["import", "-window", "root", picture], check=False)
-            problems.append(f"the bar at {position}, the percentage reads {label!r} "
-                            f"(the screen: {os.path.basename(picture)})")
+            saved = f"{self.args.log}.{self.event_count}.png"
+            with open(saved, "wb") as kept:
+                kept.write(picture)
+            problems.append(f"the bar at {before} then {position} on the bus, painted "
+                            f"{painted!r}, the percentage reads {label!r} "
+                            f"(the screen: {os.path.basename(saved)})")
         if not 0 <= position <= 100:
             problems.append(f"the bar at {position}")
         # A valve at rest stays where it is; one that moves has its lamp on.
