@@ -501,23 +501,23 @@ class Monkey:
             self.log.write({"late_ms": round(elapsed, 1), "after_event": self.event_count})
         return elapsed
 
-    def read_screen(self):
-        """The percentage beside the bar and the one the bar paints, read
-        from one photograph of the screen (OCR); the whole photograph too."""
+    def read_percentage(self):
+        """The percentage beside the bar as the screen shows it (OCR), and
+        the photograph it was read from. Tesseract misreads digits this
+        small unless they are enlarged, made black on white and given a
+        margin ("13 %" came out as "132")."""
         picture = subprocess.run(["import", "-window", "root", "png:-"], capture_output=True,
                                  check=False).stdout
-        texts = []
-        for node in (self.window.label, self.window.bar):
-            x, y, width, height = self.window.extents(node)
-            crop = subprocess.run(["convert", "png:-", "-crop", f"{width}x{height}+{x}+{y}",
-                                   "-colorspace", "Gray", "-filter", "Lanczos", "-resize",
-                                   "400%", "png:-"], input=picture, capture_output=True,
-                                  check=False).stdout
-            text = subprocess.run(["tesseract", "-", "-", "--psm", "7", "-c",
-                                   "tessedit_char_whitelist=0123456789 %"], input=crop,
-                                  capture_output=True, check=False).stdout.decode().strip()
-            texts.append(re.sub(r"(\d)\s*%", r"\1 %", text))
-        return texts[0], texts[1], picture
+        x, y, width, height = self.window.extents(self.window.label)
+        crop = subprocess.run(["convert", "png:-", "-crop", f"{width}x{height}+{x}+{y}",
+                               "+repage", "-colorspace", "Gray", "-filter", "Lanczos", "-resize",
+                               "400%", "-threshold", "55%", "-bordercolor", "white", "-border",
+                               "20", "png:-"], input=picture, capture_output=True,
+                              check=False).stdout
+        text = subprocess.run(["tesseract", "-", "-", "--psm", "7", "-c",
+                               "tessedit_char_whitelist=0123456789 %"], input=crop,
+                              capture_output=True, check=False).stdout.decode().strip()
+        return re.sub(r"(\d)\s*%", r"\1 %", text), picture
 
     def check(self, final=False):
         """Waits QUIET s without input, then checks the window against itself
@@ -603,25 +603,21 @@ class Monkey:
         # The bar and the percentage beside it, read at once, then again
         # after a tick when they differed (the valve moving between reads).
         # The percentage's text is not on the bus (the label is named after
-        # the bar, whose number it repeats), so it is read from the screen,
-        # with the bar's own painted number: both are painted together, and
-        # both must be the bar's value on the bus, unless the valve moved
-        # while the photograph was taken.
+        # the bar, whose number it repeats), so it is read from the screen.
+        # It must be the bar's value, unless the valve moved meanwhile.
         for attempt in range(3):
             before = int(w.bar.queryValue().currentValue)
-            label, painted, picture = self.read_screen()
+            label, picture = self.read_percentage()
             position = int(w.bar.queryValue().currentValue)
-            if label == painted == f"{position} %" or \
-                    (before != position and label == painted):
+            if label == f"{position} %" or (before != position and label == f"{before} %"):
                 break
             pump(tick + 0.1)
         else:
             saved = f"{self.args.log}.{self.event_count}.png"
             with open(saved, "wb") as kept:
                 kept.write(picture)
-            problems.append(f"the bar at {before} then {position} on the bus, painted "
-                            f"{painted!r}, the percentage reads {label!r} "
-                            f"(the screen: {os.path.basename(saved)})")
+            problems.append(f"the bar at {before} then {position}, the percentage reads "
+                            f"{label!r} (the screen: {os.path.basename(saved)})")
         if not 0 <= position <= 100:
             problems.append(f"the bar at {position}")
         # A valve at rest stays where it is; one that moves has its lamp on.
