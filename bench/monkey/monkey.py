@@ -44,6 +44,7 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 SCREEN = "1280x1024"
 PYTHON = "/usr/bin/python3"  # Debian's: pyatspi and Xlib are Debian packages
 LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+APP_ID = "org.example.regulation"  # the window's app_id on Wayland
 
 # How often each kind of event comes, as an operator's hands do things: most
 # often a field typed into, then the mouse anywhere, the arrows, the keys.
@@ -147,7 +148,10 @@ class Window:
                 self.label = relation.getTarget(0)
         if self.label is None:
             raise SystemExit("monkey: the bar has no percentage beside it")
+        # Where the bus puts the window, from which its parts are measured,
+        # and where the screen has it (on Wayland, the compositor's word).
         self.origin = self.extents(self.frame)[:2]
+        self.on_screen = self.origin
         self.size = self.extents(self.frame)[2:]
         self.ranges = {}
         for name, spin in self.spins.items():
@@ -160,9 +164,15 @@ class Window:
         return box.x, box.y, box.width, box.height
 
     def relative(self, node):
-        """A node's box, relative to the window's top-left corner."""
+        """A node's box, relative to the window's top-left corner, in the
+        window's own (logical) pixels. Qt tells the bus the output's pixels:
+        on Wayland at a scale of 2 every box is twice its logical size, and
+        the window is the one size it started at, at a scale of 1."""
+        frame_x, frame_y, frame_width, _ = self.extents(self.frame)
+        ratio = frame_width / self.size[0]
         x, y, w, h = self.extents(node)
-        return x - self.origin[0], y - self.origin[1], w, h
+        return (round((x - frame_x) / ratio), round((y - frame_y) / ratio), round(w / ratio),
+                round(h / ratio))
 
     def choosers(self):
         """The lamps' colour choosers that are open, by title."""
@@ -191,6 +201,8 @@ class Monkey:
         self.started = time.monotonic()
         self.output_seen = 0
         self.last_check = time.monotonic()
+        self.skipped = 0  # events the platform cannot do
+        self.covered = 0  # checks that found the percentage under a chooser
 
     # --- the program -----------------------------------------------------
 
@@ -198,7 +210,9 @@ class Monkey:
         runtime = tempfile.mkdtemp()
         self.runtime = runtime
         self.launcher = subprocess.Popen([LAUNCHER, "--launch-immediately"])
-        env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb",
+        wayland = self.args.platform == "wayland"
+        env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+                   QT_QPA_PLATFORM="wayland" if wayland else "xcb",
                    LC_ALL=self.args.locale, XDG_RUNTIME_DIR=runtime,
                    ASAN_OPTIONS=os.environ.get(
                        "ASAN_OPTIONS", "detect_leaks=1:detect_stack_use_after_return=1"),
@@ -224,6 +238,8 @@ class Monkey:
             return False
         pump(0.5)
         self.window = Window(self.app)
+        if wayland:
+            return self.place_on_output()
         self.xid = subprocess.run(["xdotool", "search", "--pid", str(self.process.pid),
                                    "--name", "^Regulation$"], capture_output=True,
                                   text=True).stdout.split()
@@ -233,9 +249,39 @@ class Monkey:
         self.xid = self.xid[0]
         return True
 
+    def place_on_output(self):
+        """Where the compositor put the window, in the output's logical
+        pixels: the client itself knows no place of its own there. By its
+        title too: the lamps' choosers have the program's app_id."""
+        def nodes(node):
+            yield node
+            for child in node.get("nodes", []) + node.get("floating_nodes", []):
+                yield from nodes(child)
+        for _ in range(50):
+            tree = subprocess.run(["swaymsg", "-t", "get_tree"], capture_output=True, text=True)
+            if tree.returncode == 0:
+                for node in nodes(json.loads(tree.stdout)):
+                    if node.get("app_id") == APP_ID and node.get("name") == "Regulation" and \
+                            node.get("visible", True):
+                        self.window.on_screen = (node["rect"]["x"], node["rect"]["y"])
+                        return True
+            time.sleep(0.2)
+        self.fail("start", f"no window {APP_ID} in the compositor's tree")
+        return False
+
     def stop(self):
         """Closes the window as a window manager does (WM_DELETE_WINDOW), so
         that the program ends by itself and the leak checker runs."""
+        if self.process.poll() is None and self.args.platform == "wayland":
+            # The compositor's own close, as its key binding or a title
+            # bar's button asks for it (xdg_toplevel.close).
+            subprocess.run(["swaymsg", f"[app_id={APP_ID}]", "kill"], capture_output=True)
+            try:
+                self.process.wait(180)
+            except subprocess.TimeoutExpired:
+                self.fail("end", "the program did not end when its window was closed")
+                self.process.kill()
+                self.process.wait()
         if self.process.poll() is None:
             try:
                 from Xlib import X, display, protocol
@@ -311,11 +357,62 @@ class Monkey:
         subprocess.run(["xdotool", *map(str, words)], check=False)
 
     def absolute(self, x, y):
-        return self.window.origin[0] + x, self.window.origin[1] + y
+        return self.window.on_screen[0] + x, self.window.on_screen[1] + y
+
+    def wayland(self, *words):
+        subprocess.run(["bash", find_support("wayland_input.sh"), *map(str, words)],
+                       check=False, capture_output=True)
+
+    def do_on_wayland(self, event):
+        """One event through the compositor: a virtual pointer that clicks
+        (no wheel, no drag: the tests' pointer has neither) and a virtual
+        keyboard. What cannot be done there is counted as skipped."""
+        kind = event["do"]
+        if kind in ("click", "press"):
+            x, y = self.absolute(event["x"], event["y"])
+            for _ in range(event.get("repeat", 1) if kind == "click" else 1):
+                self.wayland("click", x, y)
+        elif kind == "key":
+            for key in event["keys"]:
+                if "+" in key:
+                    modifier, name = key.split("+", 1)
+                    self.wayland("chord", modifier, name)
+                else:
+                    self.wayland("key", key)
+        elif kind == "type":
+            self.wayland("type", event["text"])
+        elif kind == "clipboard" and shutil.which("wl-copy"):
+            subprocess.run(["wl-copy"], input=event["text"], text=True, check=False)
+        elif kind == "minimise":
+            # sway has no minimised state: its scratchpad hides a window and
+            # shows it again.
+            subprocess.run(["swaymsg", f"[app_id={APP_ID}]", "move", "scratchpad"],
+                           capture_output=True)
+            time.sleep(event["hidden"])
+            subprocess.run(["swaymsg", f"[app_id={APP_ID}]", "scratchpad", "show"],
+                           capture_output=True)
+            self.place_on_output()
+        elif kind == "scale":
+            subprocess.run(["swaymsg", "output", "*", "scale", str(event["scale"])],
+                           capture_output=True)
+            pump(0.5)
+            # sway keeps a floating window's place in logical pixels, which a
+            # larger scale can put beyond the output: the operator brings it
+            # back to the middle, as one would.
+            subprocess.run(["swaymsg", f"[app_id={APP_ID} title=^Regulation$]", "move",
+                            "position", "center"], capture_output=True)
+            pump(0.3)
+            self.place_on_output()
+        elif kind == "pause":
+            pump(event["seconds"])
+        else:
+            self.skipped += 1
 
     def do(self, event):
         """Does one event, given as the log holds it."""
         kind = event["do"]
+        if self.args.platform == "wayland":
+            return self.do_on_wayland(event)
         if kind in ("click", "press"):
             x, y = self.absolute(event["x"], event["y"])
             words = ["mousemove", x, y]
@@ -403,7 +500,10 @@ class Monkey:
 
     def random_events(self, rng):
         """One operator's action: a few events."""
-        kind = rng.choices(list(WEIGHTS), weights=list(WEIGHTS.values()))[0]
+        weights = dict(WEIGHTS)
+        if self.args.platform == "wayland":
+            weights["scale"] = 1
+        kind = rng.choices(list(weights), weights=list(weights.values()))[0]
         spins = list(self.window.spins)
         if kind == "click":
             return [{"do": "click", "x": rng.randint(0, self.window.size[0] - 1),
@@ -460,6 +560,8 @@ class Monkey:
             return self.chooser_events(rng)
         if kind == "minimise":
             return [{"do": "minimise", "hidden": round(rng.uniform(0.05, 2.0), 2)}]
+        if kind == "scale":
+            return [{"do": "scale", "scale": rng.choice([1, 1.25, 1.5, 2])}]
         raise AssertionError(kind)
 
     def chooser_events(self, rng):
@@ -501,23 +603,34 @@ class Monkey:
             self.log.write({"late_ms": round(elapsed, 1), "after_event": self.event_count})
         return elapsed
 
-    def read_percentage(self):
-        """The percentage beside the bar as the screen shows it (OCR), and
-        the photograph it was read from. Tesseract misreads digits this
-        small unless they are enlarged, made black on white and given a
-        margin ("13 %" came out as "132")."""
-        picture = subprocess.run(["import", "-window", "root", "png:-"], capture_output=True,
-                                 check=False).stdout
-        x, y, width, height = self.window.extents(self.window.label)
-        crop = subprocess.run(["convert", "png:-", "-crop", f"{width}x{height}+{x}+{y}",
-                               "+repage", "-colorspace", "Gray", "-filter", "Lanczos", "-resize",
-                               "400%", "-threshold", "55%", "-bordercolor", "white", "-border",
-                               "20", "png:-"], input=picture, capture_output=True,
-                              check=False).stdout
+    def photograph_percentage(self):
+        """The percentage beside the bar as the screen shows it: a picture."""
+        x, y, width, height = self.window.relative(self.window.label)
+        x, y = self.absolute(x, y)
+        if self.args.platform == "wayland":
+            # grim takes logical pixels and gives the output's own, more at
+            # a scale above 1.
+            return subprocess.run(["grim", "-g", f"{x},{y} {width}x{height}", "-"],
+                                  capture_output=True, check=False).stdout
+        return subprocess.run(["import", "-window", "root", "-crop",
+                               f"{width}x{height}+{x}+{y}", "+repage", "png:-"],
+                              capture_output=True, check=False).stdout
+
+    def read_number(self, picture):
+        """The number in a picture of the percentage (OCR). Tesseract
+        misreads digits this small unless they are enlarged, made black on
+        white and given a margin ("13 %" came out as "132"); at some sizes
+        it drops the "%", which is not compared. Four times the label's
+        logical height, whatever the scale it was photographed at."""
+        height = 4 * self.window.relative(self.window.label)[3]
+        large = subprocess.run(["convert", "png:-", "-colorspace", "Gray", "-filter", "Lanczos",
+                                "-resize", f"x{height}", "-threshold", "55%", "-bordercolor", "white",
+                                "-border", "20", "png:-"], input=picture, capture_output=True,
+                               check=False).stdout
         text = subprocess.run(["tesseract", "-", "-", "--psm", "7", "-c",
-                               "tessedit_char_whitelist=0123456789 %"], input=crop,
-                              capture_output=True, check=False).stdout.decode().strip()
-        return re.sub(r"(\d)\s*%", r"\1 %", text), picture
+                               "tessedit_char_whitelist=0123456789 %"], input=large,
+                              capture_output=True, check=False).stdout.decode()
+        return re.sub(r"\s*%\s*$", "", text.strip())
 
     def check(self, final=False):
         """Waits QUIET s without input, then checks the window against itself
@@ -605,11 +718,19 @@ class Monkey:
         # The percentage's text is not on the bus (the label is named after
         # the bar, whose number it repeats), so it is read from the screen.
         # It must be the bar's value, unless the valve moved meanwhile.
+        # A chooser may lie over the percentage (a compositor places it where
+        # it likes): then nothing is read, and nothing is seen by the
+        # operator either.
         for attempt in range(3):
             before = int(w.bar.queryValue().currentValue)
-            label, picture = self.read_percentage()
+            picture = self.photograph_percentage()
             position = int(w.bar.queryValue().currentValue)
-            if label == f"{position} %" or (before != position and label == f"{before} %"):
+            number = self.read_number(picture)
+            if number.isdigit() and min(before, position) <= int(number) <= max(before,
+                                                                                 position):
+                break
+            if number == "" and w.choosers():
+                self.covered += 1
                 break
             pump(tick + 0.1)
         else:
@@ -617,7 +738,7 @@ class Monkey:
             with open(saved, "wb") as kept:
                 kept.write(picture)
             problems.append(f"the bar at {before} then {position}, the percentage reads "
-                            f"{label!r} (the screen: {os.path.basename(saved)})")
+                            f"{number!r} (its picture: {os.path.basename(saved)})")
         if not 0 <= position <= 100:
             problems.append(f"the bar at {position}")
         # A valve at rest stays where it is; one that moves has its lamp on.
@@ -702,6 +823,8 @@ def summary(monkey, args):
         "seconds": round(time.monotonic() - monkey.started, 1),
         "findings": len(monkey.findings),
         "half_typed_at_checks": getattr(monkey, "half_typed", 0),
+        "skipped_events": monkey.skipped,
+        "percentage_covered_at_checks": monkey.covered,
         "posted_calls": len(rtt),
         "rtt_ms_median": round(statistics.median(rtt), 2) if rtt else None,
         "rtt_ms_p99": round(rtt[int(len(rtt) * 0.99) - 1], 2) if rtt else None,
@@ -722,6 +845,7 @@ def main():
     parser.add_argument("--program", default=os.path.join(ROOT, "build", "ui", "regulation"))
     parser.add_argument("--log", default=None)
     parser.add_argument("--locale", default="C")
+    parser.add_argument("--platform", choices=("x11", "wayland"), default="x11")
     parser.add_argument("--replay", default=None, help="a log whose events are done again")
     parser.add_argument("--check-every", type=float, default=5.0, help="s between checks")
     parser.add_argument("--gap", type=float, default=0.02, help="s after each event")
@@ -737,6 +861,7 @@ def main():
             records = [json.loads(line) for line in replayed if line.strip()]
         header = records[0].get("monkey", {})
         args.locale = header.get("locale", args.locale)
+        args.platform = header.get("platform", args.platform)
         args.warm_up = header.get("warm_up", args.warm_up)
     if args.log is None:
         args.log = tempfile.mkstemp(prefix="monkey-", suffix=".log")[1] if args.replay \
@@ -746,12 +871,17 @@ def main():
 
     if os.environ.get("MONKEY_SESSION") != "1":
         # An X server, a D-Bus session and an accessibility bus of the run's own.
-        for tool in ("xdotool", "xclip", "dbus-run-session", LAUNCHER, PYTHON):
+        tools = ("swaymsg", "wtype", "grim") if args.platform == "wayland" else ("xdotool", "xclip")
+        for tool in tools + ("dbus-run-session", LAUNCHER, PYTHON):
             if not shutil.which(tool):
                 print(f"monkey: missing {tool}: run scripts/install-deps monkey", file=sys.stderr)
                 return 2
         env = dict(os.environ, MONKEY_SESSION="1")
-        command = ["bash", find_support("x_server.sh"), SCREEN, "dbus-run-session", "--",
+        if args.platform == "wayland":
+            server = ["bash", find_support("wayland_compositor.sh"), "--size", SCREEN]
+        else:
+            server = ["bash", find_support("x_server.sh"), SCREEN]
+        command = server + ["dbus-run-session", "--",
                    PYTHON, os.path.abspath(__file__)] + sys.argv[1:]
         if "--log" not in sys.argv:
             command += ["--log", args.log]
@@ -763,7 +893,7 @@ def main():
     from gi.repository import Atspi
     Atspi.set_timeout(60000, 60000)
     log = Log(args.log)
-    log.write({"monkey": {"seed": args.seed, "events": args.events, "platform": "x11",
+    log.write({"monkey": {"seed": args.seed, "events": args.events, "platform": args.platform,
                           "locale": args.locale, "program": args.program,
                           "replay_of": args.replay, "warm_up": args.warm_up,
                           "check_every": args.check_every, "gap": args.gap,
