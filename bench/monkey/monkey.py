@@ -246,7 +246,13 @@ class Monkey:
         if not self.xid:
             self.fail("start", "no X window named Regulation")
             return False
-        self.xid = self.xid[0]
+        # Qt may have more than one window of that name (none shown but the
+        # one): the shown one is the one xdotool's --onlyvisible finds.
+        visible = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid",
+                                  str(self.process.pid), "--name", "^Regulation$"],
+                                 capture_output=True, text=True).stdout.split()
+        self.log.write({"x_windows": self.xid, "shown": visible})
+        self.xid = visible[0] if visible else self.xid[0]
         return True
 
     def place_on_output(self):
