@@ -24,7 +24,8 @@ window unmapped and mapped again (and the ICCCM request to iconify sent
 besides, which with no window manager does nothing).
 
 Exit status: 0 when nothing was found, 1 when something was (each finding is
-a line in the log and on stderr), 2 for a run that could not be made.
+a line in the log and on stderr), 2 for a run that could not be made, 77
+where a tool it needs is not installed.
 """
 import argparse
 import json
@@ -880,8 +881,9 @@ def main():
         tools = ("swaymsg", "wtype", "grim") if args.platform == "wayland" else ("xdotool", "xclip")
         for tool in tools + ("dbus-run-session", LAUNCHER, PYTHON):
             if not shutil.which(tool):
-                print(f"monkey: missing {tool}: run scripts/install-deps monkey", file=sys.stderr)
-                return 2
+                print(f"SKIP: monkey: missing {tool}: run scripts/install-deps monkey",
+                      file=sys.stderr)
+                return 77
         env = dict(os.environ, MONKEY_SESSION="1")
         if args.platform == "wayland":
             server = ["bash", find_support("wayland_compositor.sh"), "--size", SCREEN]
