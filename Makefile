@@ -133,7 +133,8 @@ fuzz:
 # of every event, from which REPLAY=LOG does the same run again, goes to
 # MONKEY_LOG. On the sanitized build (the program alone, in make sanitize's
 # directory). Not in CI, which runs make monkey-short: a few thousand events
-# on the Release build, about a minute. PLATFORM=x11 is the one there is.
+# on the Release build. PLATFORM=x11 (the default) or wayland (the tests'
+# headless sway); the Windows program under Wine has no monkey yet.
 SEED ?= 1
 EVENTS ?= 1000
 PLATFORM ?= x11
@@ -142,12 +143,12 @@ MONKEY_SHORT_EVENTS ?= 2000
 MONKEY = /usr/bin/python3 bench/monkey/monkey.py
 monkey:
 	$(DEPS) test clang monkey
-	[ "$(PLATFORM)" = x11 ] || { echo "make monkey: PLATFORM=x11 only" >&2; exit 2; }
+	case "$(PLATFORM)" in x11 | wayland) ;; *) echo "make monkey: PLATFORM=x11 or wayland" >&2; exit 2 ;; esac
 	CC=clang CXX=clang++ cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug \
 	    -DCMAKE_CXX_FLAGS="$(SANITIZERS) -fno-omit-frame-pointer -g -O1"
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target regulation
 	$(MONKEY) --program $(SANITIZE_BUILD)/ui/regulation --log $(MONKEY_LOG) \
-	    $(if $(REPLAY),--replay $(REPLAY),--seed $(SEED) --events $(EVENTS))
+	    $(if $(REPLAY),--replay $(REPLAY),--platform $(PLATFORM) --seed $(SEED) --events $(EVENTS))
 
 monkey-short: build
 	$(DEPS) monkey
