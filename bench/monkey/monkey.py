@@ -884,6 +884,13 @@ def main():
                 print(f"SKIP: monkey: missing {tool}: run scripts/install-deps monkey",
                       file=sys.stderr)
                 return 77
+        try:
+            import pyatspi  # noqa: F401  (Debian's python3-pyatspi)
+            if args.platform == "x11":
+                import Xlib  # noqa: F401  (Debian's python3-xlib)
+        except ImportError as missing:
+            print(f"SKIP: monkey: {missing}: run scripts/install-deps monkey", file=sys.stderr)
+            return 77
         env = dict(os.environ, MONKEY_SESSION="1")
         if args.platform == "wayland":
             server = ["bash", find_support("wayland_compositor.sh"), "--size", SCREEN]
