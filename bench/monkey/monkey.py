@@ -905,6 +905,8 @@ def main():
     warnings.simplefilter("ignore", DeprecationWarning)
     # libatspi gives up on a call after 800 ms; a stalled program is measured
     # here, so a call waits up to a minute (and then it is a finding).
+    import gi
+    gi.require_version("Atspi", "2.0")
     from gi.repository import Atspi
     Atspi.set_timeout(60000, 60000)
     log = Log(args.log)
