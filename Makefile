@@ -11,7 +11,7 @@ MAKEFLAGS += --no-print-directory
 .PHONY: all deps build test run clean format format-check strict strict-gcc strict-clang lint \
         sanitize fuzz bench package autopkgtest root-check package-chroot reproducible release-check \
         windows-test windows-app windows-lint windows-reproducible windows-gui-test windows-bench mutate \
-        mutate-windows release
+        mutate-windows release monkey monkey-short monkey-plot
 
 all: build
 
@@ -126,6 +126,39 @@ fuzz:
 	$(FUZZ_BUILD)/fuzz/regulator_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 \
 	    -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD)/findings/ \
 	    $(FUZZ_BUILD)/corpus
+
+# The monkey (bench/monkey/monkey.py): an operator's hands at random on the
+# real window, on an X server, a D-Bus session and an accessibility bus of its
+# own, for EVENTS events drawn from SEED, checked every few seconds; the log
+# of every event, from which REPLAY=LOG does the same run again, goes to
+# MONKEY_LOG. On the sanitized build (the program alone, in make sanitize's
+# directory). Not in CI, which runs make monkey-short: a few thousand events
+# on the Release build. PLATFORM=x11 (the default) or wayland (the tests'
+# headless sway); the Windows program under Wine has no monkey yet.
+SEED ?= 1
+EVENTS ?= 1000
+PLATFORM ?= x11
+MONKEY_LOG ?= $(SANITIZE_BUILD)/monkey-$(SEED).log
+MONKEY_SHORT_EVENTS ?= 2000
+MONKEY = /usr/bin/python3 bench/monkey/monkey.py
+monkey:
+	$(DEPS) test clang monkey
+	case "$(PLATFORM)" in x11 | wayland) ;; *) echo "make monkey: PLATFORM=x11 or wayland" >&2; exit 2 ;; esac
+	CC=clang CXX=clang++ cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug \
+	    -DCMAKE_CXX_FLAGS="$(SANITIZERS) -fno-omit-frame-pointer -g -O1"
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target regulation
+	$(MONKEY) --program $(SANITIZE_BUILD)/ui/regulation --log $(MONKEY_LOG) \
+	    $(if $(REPLAY),--replay $(REPLAY),--platform $(PLATFORM) --seed $(SEED) --events $(EVENTS))
+
+monkey-short: build
+	$(DEPS) monkey
+	$(MONKEY) --program $(BUILD)/ui/regulation --log $(BUILD)/monkey-short.log --seed 1 \
+	    --events $(MONKEY_SHORT_EVENTS) --check-every 10 --gap 0.01
+
+# The memory and the answers' delay of a monkey's log, as a small PNG.
+monkey-plot:
+	$(DEPS) monkey-plot
+	/usr/bin/python3 bench/monkey/plot.py $(MONKEY_LOG) $(MONKEY_LOG).png
 
 # Benchmarks in a Release build of their own (build-bench): one table of
 # results on stdout. Not part of CI: the numbers need a quiet machine.

@@ -6,6 +6,8 @@
 #include "ui/controls/TFloatSpinEdit.h"
 #include "ui/controls/TSpinEdit.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <QWheelEvent>
@@ -303,6 +305,26 @@ private slots:
         QCOMPARE(travel->value(), 150);
         w.input("Korak")->setFocus(Qt::TabFocusReason);
         QCOMPARE(travel->value(), 150);
+    }
+
+    // A paste of a page into an input is cut to the longest text an input
+    // takes: uncut, the window froze on it for seconds (bench/monkey).
+    void longPasteIsCut_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("SET") << QStringLiteral("SValue");
+        QTest::newRow("Travel") << QStringLiteral("Hod");
+    }
+
+    void longPasteIsCut() {
+        QFETCH(QString, name);
+        ShownWindow w;
+        QAbstractSpinBox* box = w.input(name);
+        QGuiApplication::clipboard()->setText(QString(50000, QLatin1Char('7')));
+        box->setFocus(Qt::TabFocusReason);
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        QVERIFY2(box->text().size() <= 64, qPrintable(QString::number(box->text().size())));
+        QVERIFY(box->text().startsWith(QStringLiteral("7777")));
     }
 
     // The wheel over an input without focus neither changes it nor takes

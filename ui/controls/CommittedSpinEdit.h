@@ -11,11 +11,19 @@
 
 #include <QAbstractSpinBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QLocale>
 #include <QWheelEvent>
 
 template <class SpinBox> class CommittedSpinEdit : public SpinBox {
 public:
+    // Characters a text may have: no value's text has a tenth as many, and
+    // room is left for spaces and signs the operator types around it. Qt's
+    // own limit, 32767, let a pasted page through, which the input checked
+    // and laid out again on each key and commit: the window froze for a
+    // quarter of a second and more (bench/monkey).
+    static constexpr int LongestText = 64;
+
     explicit CommittedSpinEdit(QWidget* parent) : SpinBox(parent) {
         // Until a commit, value() stays what was committed last.
         this->setKeyboardTracking(false);
@@ -28,6 +36,7 @@ public:
         QLocale plain = QLocale::c();
         plain.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
         this->setLocale(plain);
+        this->lineEdit()->setMaxLength(LongestText);
     }
 
 protected:

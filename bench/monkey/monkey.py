@@ -1,0 +1,943 @@
+#!/usr/bin/python3
+"""An operator's hands, at random, on the real window through the real display
+server: clicks, drags, typing, pastes, the spin arrows, the wheel, Page Up and
+Down, Tab, the type buttons, the lamps' colour choosers, minimising and
+restoring. Every few seconds, and at the end, it checks what the window shows
+against what the controller does with it, and watches the program's memory,
+its answers' delay and its error output.
+
+    monkey.py --seed N --events N [--program PATH] [--log FILE] [--locale L]
+    monkey.py --replay LOG [--program PATH]
+
+The run is written to its log one line a JSON object: a header, then every
+event as it was done (positions relative to the window's top-left corner,
+texts as typed) and every check with its figures. --replay does the events
+of a log again, in order, with the checks at the same places, so that a run
+that found something can be repeated and cut down.
+
+The program runs on an X server of its own (tests' x_server.sh) with a D-Bus
+session and an AT-SPI bus of its own: input goes in through xdotool (the
+XTEST extension of that server alone), and what the window shows is read
+back from the accessibility tree, as a screen reader reads it. No window
+manager runs there: minimising is what a window manager does to iconify, the
+window unmapped and mapped again (and the ICCCM request to iconify sent
+besides, which with no window manager does nothing).
+
+Exit status: 0 when nothing was found, 1 when something was (each finding is
+a line in the log and on stderr), 2 for a run that could not be made, 77
+where a tool it needs is not installed.
+"""
+import argparse
+import json
+import os
+import random
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+import warnings
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+SCREEN = "1280x1024"
+PYTHON = "/usr/bin/python3"  # Debian's: pyatspi and Xlib are Debian packages
+LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+APP_ID = "org.example.regulation"  # the window's app_id on Wayland
+
+# How often each kind of event comes, as an operator's hands do things: most
+# often a field typed into, then the mouse anywhere, the arrows, the keys.
+WEIGHTS = {
+    "type": 30,
+    "click": 12,
+    "drag": 4,
+    "arrow": 10,
+    "wheel": 6,
+    "key": 10,
+    "paste": 4,
+    "radio": 6,
+    "lamp": 3,
+    "chooser": 3,
+    "minimise": 1,
+}
+# s without input before a check, so that the regulation period (1 s, then
+# the time its handler took) has run on the values the window shows.
+QUIET = 1.3
+# A posted call that takes longer than this is counted as late (a figure).
+LATE_MS = 100.0
+
+# Lines of the program's error output that are expected, and why. Anything
+# else the program writes there is a finding.
+EXPECTED_OUTPUT = [
+    # The accessibility bridge, while the bus is still being set up.
+    (r"^qt\.accessibility\.atspi: Could not (connect|register)", "bus start-up"),
+]
+
+
+def find_support(name):
+    """A file of the tests' support (tests/support)."""
+    path = os.path.join(ROOT, "tests", "support", name)
+    if not os.path.exists(path):
+        raise SystemExit(f"monkey: no tests/support/{name}")
+    return path
+
+
+def pump(seconds, until=None):
+    """Delivers bus events for up to `seconds`, or until `until()` holds."""
+    from gi.repository import GLib
+    end = time.monotonic() + seconds
+    context = GLib.MainContext.default()
+    while True:
+        if until and until():
+            return True
+        if time.monotonic() >= end:
+            return False
+        if not context.iteration(False):
+            time.sleep(0.002)
+
+
+def walk(node):
+    yield node
+    for child in node:
+        if child is not None:
+            yield from walk(child)
+
+
+class Log:
+    def __init__(self, path):
+        self.file = open(path, "w", encoding="utf-8")
+
+    def write(self, record):
+        self.file.write(json.dumps(record, ensure_ascii=False) + "\n")
+        self.file.flush()
+
+
+class Window:
+    """The program's window as the AT-SPI bus shows it, and the X window."""
+
+    SPINS = ("SET", "REAL", "Prop", "Integ", "Travel", "Step")
+    RESULTS = ("Delta", "d_level", "ad_level", "OutLevel")
+
+    def __init__(self, app):
+        import pyatspi
+        self.pyatspi = pyatspi
+        self.app = app
+        self.frame = app[0]
+        self.spins, self.results, self.radios, self.lamps = {}, {}, {}, {}
+        self.bar = self.label = None
+        for node in walk(self.frame):
+            role, name = node.getRole(), node.name
+            if role == pyatspi.ROLE_SPIN_BUTTON and name in self.SPINS:
+                self.spins[name] = node
+            elif role == pyatspi.ROLE_TEXT and name in self.RESULTS:
+                self.results[name] = node
+            elif role == pyatspi.ROLE_RADIO_BUTTON:
+                self.radios[name] = node
+            elif role == pyatspi.ROLE_PUSH_BUTTON and name.split(",")[0] in ("OPEN", "CLOSE"):
+                self.lamps[name.split(",")[0]] = node
+            elif role == pyatspi.ROLE_PROGRESS_BAR:
+                self.bar = node
+        missing = (set(self.SPINS) - set(self.spins)) | (set(self.RESULTS) - set(self.results))
+        if missing or len(self.lamps) != 2 or not self.bar or len(self.radios) != 2:
+            raise SystemExit(f"monkey: the window lacks {sorted(missing)} or a lamp, "
+                             "the bar or a type")
+        for relation in self.bar.getRelationSet():
+            if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY:
+                self.label = relation.getTarget(0)
+        if self.label is None:
+            raise SystemExit("monkey: the bar has no percentage beside it")
+        # Where the bus puts the window, from which its parts are measured,
+        # and where the screen has it (on Wayland, the compositor's word).
+        self.origin = self.extents(self.frame)[:2]
+        self.on_screen = self.origin
+        self.size = self.extents(self.frame)[2:]
+        self.ranges = {}
+        for name, spin in self.spins.items():
+            value = spin.queryValue()
+            self.ranges[name] = (value.minimumValue, value.maximumValue,
+                                 value.minimumIncrement)
+
+    def extents(self, node):
+        box = node.queryComponent().getExtents(self.pyatspi.DESKTOP_COORDS)
+        return box.x, box.y, box.width, box.height
+
+    def relative(self, node):
+        """A node's box, relative to the window's top-left corner, in the
+        window's own (logical) pixels. Qt tells the bus the output's pixels:
+        on Wayland at a scale of 2 every box is twice its logical size, and
+        the window is the one size it started at, at a scale of 1."""
+        frame_x, frame_y, frame_width, _ = self.extents(self.frame)
+        ratio = frame_width / self.size[0]
+        x, y, w, h = self.extents(node)
+        return (round((x - frame_x) / ratio), round((y - frame_y) / ratio), round(w / ratio),
+                round(h / ratio))
+
+    def choosers(self):
+        """The lamps' colour choosers that are open, by title."""
+        found = {}
+        for index in range(self.app.childCount):
+            top = self.app[index]
+            if top is None or top == self.frame:
+                continue
+            if top.getState().contains(self.pyatspi.STATE_SHOWING) or \
+                    top.getState().contains(self.pyatspi.STATE_VISIBLE):
+                found[top.name] = top
+        return found
+
+    def text(self, node):
+        return node.queryText().getText(0, -1)
+
+
+class Monkey:
+    def __init__(self, args, log):
+        self.args = args
+        self.log = log
+        self.findings = []
+        self.event_count = 0
+        self.rtt = []  # ms of each posted call
+        self.rss = []  # (s, KiB)
+        self.started = time.monotonic()
+        self.output_seen = 0
+        self.last_check = time.monotonic()
+        self.skipped = 0  # events the platform cannot do
+        self.covered = 0  # checks that found the percentage under a chooser
+
+    # --- the program -----------------------------------------------------
+
+    def start(self):
+        runtime = tempfile.mkdtemp()
+        self.runtime = runtime
+        self.launcher = subprocess.Popen([LAUNCHER, "--launch-immediately"])
+        wayland = self.args.platform == "wayland"
+        env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+                   QT_QPA_PLATFORM="wayland" if wayland else "xcb",
+                   LC_ALL=self.args.locale, XDG_RUNTIME_DIR=runtime,
+                   ASAN_OPTIONS=os.environ.get(
+                       "ASAN_OPTIONS", "detect_leaks=1:detect_stack_use_after_return=1"),
+                   LSAN_OPTIONS="suppressions=" + find_support("lsan.supp"),
+                   UBSAN_OPTIONS="print_stacktrace=1")
+        self.errors_path = self.args.log + ".stderr"
+        self.errors = open(self.errors_path, "w")
+        import pyatspi
+        self.app = None
+
+        def found():
+            for app in pyatspi.Registry.getDesktop(0):
+                if app is not None and app.name == "regulation" and app.childCount:
+                    self.app = app
+                    return True
+            return False
+
+        self.process = subprocess.Popen([self.args.program], env=env, stdout=self.errors,
+                                        stderr=subprocess.STDOUT)
+        if not pump(30, lambda: found() or self.process.poll() is not None) or not found():
+            self.fail("start", f"the program did not appear on the bus "
+                      f"(exit {self.process.poll()})")
+            return False
+        pump(0.5)
+        self.window = Window(self.app)
+        if wayland:
+            return self.place_on_output()
+        self.xid = subprocess.run(["xdotool", "search", "--pid", str(self.process.pid),
+                                   "--name", "^Regulation$"], capture_output=True,
+                                  text=True).stdout.split()
+        if not self.xid:
+            self.fail("start", "no X window named Regulation")
+            return False
+        # Qt may have more than one window of that name (none shown but the
+        # one): the shown one is the one xdotool's --onlyvisible finds.
+        visible = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid",
+                                  str(self.process.pid), "--name", "^Regulation$"],
+                                 capture_output=True, text=True).stdout.split()
+        self.log.write({"x_windows": self.xid, "shown": visible})
+        self.xid = visible[0] if visible else self.xid[0]
+        return True
+
+    def place_on_output(self):
+        """Where the compositor put the window, in the output's logical
+        pixels: the client itself knows no place of its own there. By its
+        title too: the lamps' choosers have the program's app_id."""
+        def nodes(node):
+            yield node
+            for child in node.get("nodes", []) + node.get("floating_nodes", []):
+                yield from nodes(child)
+        for _ in range(50):
+            tree = subprocess.run(["swaymsg", "-t", "get_tree"], capture_output=True, text=True)
+            if tree.returncode == 0:
+                for node in nodes(json.loads(tree.stdout)):
+                    if node.get("app_id") == APP_ID and node.get("name") == "Regulation" and \
+                            node.get("visible", True):
+                        self.window.on_screen = (node["rect"]["x"], node["rect"]["y"])
+                        return True
+            time.sleep(0.2)
+        self.fail("start", f"no window {APP_ID} in the compositor's tree")
+        return False
+
+    def stop(self):
+        """Closes the window as a window manager does (WM_DELETE_WINDOW), so
+        that the program ends by itself and the leak checker runs."""
+        if self.process.poll() is None and self.args.platform == "wayland":
+            # The compositor's own close, as its key binding or a title
+            # bar's button asks for it (xdg_toplevel.close).
+            subprocess.run(["swaymsg", f"[app_id={APP_ID}]", "kill"], capture_output=True)
+            try:
+                self.process.wait(180)
+            except subprocess.TimeoutExpired:
+                self.fail("end", "the program did not end when its window was closed")
+                self.process.kill()
+                self.process.wait()
+        if self.process.poll() is None:
+            try:
+                from Xlib import X, display, protocol
+                screen = display.Display()
+                window = screen.create_resource_object("window", int(self.xid))
+                protocols = screen.intern_atom("WM_PROTOCOLS")
+                delete = screen.intern_atom("WM_DELETE_WINDOW")
+                message = protocol.event.ClientMessage(
+                    window=window, client_type=protocols, data=(32, [delete, X.CurrentTime, 0,
+                                                                     0, 0]))
+                window.send_event(message)
+                screen.flush()
+                screen.close()
+                closed = time.monotonic()
+                try:
+                    self.process.wait(20)
+                except subprocess.TimeoutExpired:
+                    # Where it is stuck, for the finding, then a while longer.
+                    if shutil.which("gdb"):
+                        with open(self.args.log + ".stuck.txt", "w") as stuck:
+                            subprocess.run(["gdb", "-p", str(self.process.pid), "-batch", "-ex",
+                                            "thread apply all bt 20"], stdout=stuck,
+                                           stderr=subprocess.STDOUT, check=False)
+                    self.process.wait(160)
+                self.log.write({"ended_after_close_s": round(time.monotonic() - closed, 2)})
+            except subprocess.TimeoutExpired:
+                self.fail("end", "the program did not end when its window was closed")
+                self.process.kill()
+                self.process.wait()
+        status = self.process.returncode
+        self.scan_output()
+        if status != 0:
+            self.fail("end", f"the program ended with status {status}")
+        self.launcher.terminate()
+        self.launcher.wait()
+        shutil.rmtree(self.runtime, ignore_errors=True)
+
+    def fail(self, where, what):
+        finding = {"finding": what, "where": where, "after_event": self.event_count,
+                   "t": round(time.monotonic() - self.started, 3)}
+        self.findings.append(finding)
+        self.log.write(finding)
+        print(f"monkey: FOUND after event {self.event_count}: {what}", file=sys.stderr)
+
+    def alive(self):
+        if self.process.poll() is not None:
+            self.fail("run", f"the program ended with status {self.process.returncode}")
+            return False
+        return True
+
+    def scan_output(self):
+        """The program's error output since the last look: a sanitizer's
+        report or a Qt warning not listed is a finding."""
+        self.errors.flush()
+        with open(self.errors_path, errors="replace") as output:
+            output.seek(self.output_seen)
+            new = output.read()
+            self.output_seen = output.tell()
+        for line in new.splitlines():
+            if not line.strip():
+                continue
+            if any(re.search(pattern, line) for pattern, _ in EXPECTED_OUTPUT):
+                continue
+            if "ERROR: AddressSanitizer" in line or "ERROR: LeakSanitizer" in line or \
+                    "runtime error:" in line:
+                self.fail("output", "sanitizer: " + line.strip())
+            else:
+                self.fail("output", "unexpected output: " + line.strip()[:300])
+
+    # --- input -------------------------------------------------------------
+
+    def xdotool(self, *words):
+        subprocess.run(["xdotool", *map(str, words)], check=False)
+
+    def absolute(self, x, y):
+        return self.window.on_screen[0] + x, self.window.on_screen[1] + y
+
+    def wayland(self, *words):
+        subprocess.run(["bash", find_support("wayland_input.sh"), *map(str, words)],
+                       check=False, capture_output=True)
+
+    def do_on_wayland(self, event):
+        """One event through the compositor: a virtual pointer that clicks
+        (no wheel, no drag: the tests' pointer has neither) and a virtual
+        keyboard. What cannot be done there is counted as skipped."""
+        kind = event["do"]
+        if kind in ("click", "press"):
+            x, y = self.absolute(event["x"], event["y"])
+            for _ in range(event.get("repeat", 1) if kind == "click" else 1):
+                self.wayland("click", x, y)
+        elif kind == "key":
+            for key in event["keys"]:
+                if "+" in key:
+                    modifier, name = key.split("+", 1)
+                    self.wayland("chord", modifier, name)
+                else:
+                    self.wayland("key", key)
+        elif kind == "type":
+            self.wayland("type", event["text"])
+        elif kind == "clipboard" and shutil.which("wl-copy"):
+            subprocess.run(["wl-copy"], input=event["text"], text=True, check=False)
+        elif kind == "minimise":
+            # sway has no minimised state: its scratchpad hides a window and
+            # shows it again.
+            subprocess.run(["swaymsg", f"[app_id={APP_ID}]", "move", "scratchpad"],
+                           capture_output=True)
+            time.sleep(event["hidden"])
+            subprocess.run(["swaymsg", f"[app_id={APP_ID}]", "scratchpad", "show"],
+                           capture_output=True)
+            self.place_on_output()
+        elif kind == "scale":
+            subprocess.run(["swaymsg", "output", "*", "scale", str(event["scale"])],
+                           capture_output=True)
+            pump(0.5)
+            # sway keeps a floating window's place in logical pixels, which a
+            # larger scale can put beyond the output: the operator brings it
+            # back to the middle, as one would.
+            subprocess.run(["swaymsg", f"[app_id={APP_ID} title=^Regulation$]", "move",
+                            "position", "center"], capture_output=True)
+            pump(0.3)
+            self.place_on_output()
+        elif kind == "pause":
+            pump(event["seconds"])
+        else:
+            self.skipped += 1
+
+    def do(self, event):
+        """Does one event, given as the log holds it."""
+        kind = event["do"]
+        if self.args.platform == "wayland":
+            return self.do_on_wayland(event)
+        if kind in ("click", "press"):
+            x, y = self.absolute(event["x"], event["y"])
+            words = ["mousemove", x, y]
+            button = event.get("button", 1)
+            if kind == "press":
+                words += ["mousedown", button, "sleep", event["hold"], "mouseup", button]
+            else:
+                words += ["click", "--repeat", event.get("repeat", 1), "--delay", 30, button]
+            self.xdotool(*words)
+        elif kind == "drag":
+            x, y = self.absolute(event["x"], event["y"])
+            to_x, to_y = self.absolute(event["to_x"], event["to_y"])
+            self.xdotool("mousemove", x, y, "mousedown", 1, "mousemove", (x + to_x) // 2,
+                         (y + to_y) // 2, "mousemove", to_x, to_y, "mouseup", 1)
+        elif kind == "wheel":
+            x, y = self.absolute(event["x"], event["y"])
+            self.xdotool("mousemove", x, y, "click", "--repeat", event["repeat"], "--delay", 20,
+                         4 if event["up"] else 5)
+        elif kind == "key":
+            self.xdotool("key", "--delay", 20, *event["keys"])
+        elif kind == "type":
+            self.xdotool("type", "--delay", event.get("delay", 8), "--", event["text"])
+        elif kind == "clipboard":
+            # xclip serves the selection from a process of its own, until
+            # the next one takes it over.
+            subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=event["text"],
+                           text=True, check=False)
+        elif kind == "minimise":
+            self.xdotool("windowminimize", self.xid)
+            self.xdotool("windowunmap", self.xid)
+            time.sleep(event["hidden"])
+            self.xdotool("windowmap", self.xid)
+        elif kind == "pause":
+            pump(event["seconds"])
+        else:
+            raise SystemExit(f"monkey: no event {kind!r}")
+
+    # --- the random operator -------------------------------------------
+
+    def typed_text(self, rng, name):
+        low, high, step = self.window.ranges[name]
+        point = self.point
+        choice = rng.random()
+        if choice < 0.35:  # a value in range, in the locale's form
+            value = rng.uniform(low, high)
+            return f"{value:.1f}".replace(".", point) if step < 1 else str(int(value))
+        if choice < 0.5:  # out of range
+            return str(rng.choice([-1, 1]) * rng.choice([1e3, 99999, 1e9, 123456789012]))
+        if choice < 0.65:  # other locales' separators and signs
+            return rng.choice(["3,5", "3.5", "1.234,5", "1,234.5", "1 234", "12٫5", "−5", "+7",
+                               "-0", "--3", "5-", ".5", ",5", "5.", "5,", "1e3", "0x10",
+                               "٣٤", "١٢٫٥", "1'000", "12.", "-.1"])
+        if choice < 0.8:  # letters and words
+            return rng.choice(["abc", "NaN", "inf", "-inf", "x", "Ä", "e", "ÿ1", " ", "  7 "])
+        # a few digits and signs at random
+        return "".join(rng.choice("0123456789-+.,") for _ in range(rng.randint(1, 12)))
+
+    def long_text(self, rng):
+        size = rng.choice([50, 500, 5000, 50000])
+        alphabet = rng.choice(["0123456789", "0123456789.,-", "abcdefghij 0123\n\t"])
+        return "".join(rng.choice(alphabet) for _ in range(size))
+
+    def spot(self, rng, node):
+        x, y, w, h = self.window.relative(node)
+        return x + rng.randint(2, max(2, w - 3)), y + rng.randint(2, max(2, h - 3))
+
+    def field_text_spot(self, rng, name):
+        """Somewhere on a field's text, left of its arrows."""
+        x, y, w, h = self.window.relative(self.window.spins[name])
+        return x + rng.randint(3, max(3, w - 22)), y + h // 2
+
+    def commit(self, rng):
+        choice = rng.random()
+        if choice < 0.3:
+            return [{"do": "key", "keys": [rng.choice(["Return", "KP_Enter"])]}]
+        if choice < 0.5:
+            return [{"do": "key", "keys": [rng.choice(["Tab", "shift+Tab"])]}]
+        if choice < 0.7:  # a click elsewhere: another field or the window
+            node = rng.choice(list(self.window.spins.values()) + [self.window.frame])
+            x, y = self.spot(rng, node)
+            return [{"do": "click", "x": x, "y": y}]
+        if choice < 0.9:
+            return [{"do": "key", "keys": ["Escape"]}]
+        return []  # left half-typed
+
+    def random_events(self, rng):
+        """One operator's action: a few events."""
+        weights = dict(WEIGHTS)
+        if self.args.platform == "wayland":
+            weights["scale"] = 1
+        kind = rng.choices(list(weights), weights=list(weights.values()))[0]
+        spins = list(self.window.spins)
+        if kind == "click":
+            return [{"do": "click", "x": rng.randint(0, self.window.size[0] - 1),
+                     "y": rng.randint(0, self.window.size[1] - 1),
+                     "repeat": rng.choice([1, 1, 1, 2, 3])}]
+        if kind == "drag":
+            return [{"do": "drag", "x": rng.randint(0, self.window.size[0] - 1),
+                     "y": rng.randint(0, self.window.size[1] - 1),
+                     "to_x": rng.randint(-50, self.window.size[0] + 50),
+                     "to_y": rng.randint(-50, self.window.size[1] + 50)}]
+        if kind in ("type", "paste"):
+            name = rng.choice(spins)
+            x, y = self.field_text_spot(rng, name)
+            events = [{"do": "click", "x": x, "y": y, "field": name}]
+            if rng.random() < 0.6:  # the old text selected, to be typed over
+                events.append({"do": "key", "keys": ["ctrl+a"]})
+            if kind == "type":
+                events.append({"do": "type", "text": self.typed_text(rng, name)})
+            else:
+                events += [{"do": "clipboard", "text": self.long_text(rng)},
+                           {"do": "key", "keys": ["ctrl+v"]}]
+            return events + self.commit(rng)
+        if kind == "arrow":
+            name = rng.choice(spins)
+            x, y, w, h = self.window.relative(self.window.spins[name])
+            up = rng.random() < 0.5
+            spot = {"x": x + w - 6, "y": y + (h // 4 if up else 3 * h // 4), "field": name}
+            if rng.random() < 0.2:  # held: the arrow repeats
+                return [dict(spot, do="press", hold=round(rng.uniform(0.3, 1.5), 2))]
+            return [dict(spot, do="click", repeat=rng.randint(1, 5))]
+        if kind == "wheel":
+            name = rng.choice(spins)
+            events = []
+            if rng.random() < 0.7:  # the wheel acts only on the field with focus
+                x, y = self.field_text_spot(rng, name)
+                events.append({"do": "click", "x": x, "y": y, "field": name})
+            x, y = self.field_text_spot(rng, name)
+            return events + [{"do": "wheel", "x": x, "y": y, "up": rng.random() < 0.5,
+                              "repeat": rng.randint(1, 10)}]
+        if kind == "key":
+            keys = rng.choices(["Up", "Down", "Prior", "Next", "Tab", "shift+Tab", "Home",
+                                "End", "BackSpace", "Delete", "Left", "Right", "ctrl+z",
+                                "Return", "Escape", "space"], k=rng.randint(1, 6))
+            return [{"do": "key", "keys": keys}]
+        if kind == "radio":
+            node = self.window.radios[rng.choice(sorted(self.window.radios))]
+            x, y = self.spot(rng, node)
+            return [{"do": "click", "x": x, "y": y}]
+        if kind == "lamp":
+            node = self.window.lamps[rng.choice(["OPEN", "CLOSE"])]
+            x, y = self.spot(rng, node)
+            return [{"do": "click", "x": x, "y": y}]
+        if kind == "chooser":
+            return self.chooser_events(rng)
+        if kind == "minimise":
+            return [{"do": "minimise", "hidden": round(rng.uniform(0.05, 2.0), 2)}]
+        if kind == "scale":
+            return [{"do": "scale", "scale": rng.choice([1, 1.25, 1.5, 2])}]
+        raise AssertionError(kind)
+
+    def chooser_events(self, rng):
+        """In an open chooser: pick a colour, cancel, or a click inside."""
+        open_ones = self.window.choosers()
+        if not open_ones:
+            node = self.window.lamps[rng.choice(["OPEN", "CLOSE"])]
+            x, y = self.spot(rng, node)
+            return [{"do": "click", "x": x, "y": y}]
+        dialog = open_ones[rng.choice(sorted(open_ones))]
+        buttons = {node.name: node for node in walk(dialog)
+                   if node.getRole() == self.window.pyatspi.ROLE_PUSH_BUTTON}
+        events = []
+        choice = rng.random()
+        if choice < 0.5:  # a colour picked somewhere in it, then OK
+            x, y = self.spot(rng, dialog)
+            events.append({"do": "click", "x": x, "y": y})
+            if "OK" in buttons:
+                x, y = self.spot(rng, buttons["OK"])
+                events.append({"do": "click", "x": x, "y": y})
+        elif choice < 0.8 and "Cancel" in buttons:
+            x, y = self.spot(rng, buttons["Cancel"])
+            events.append({"do": "click", "x": x, "y": y})
+        else:  # pointer over it, Escape or Return
+            x, y = self.spot(rng, dialog)
+            events += [{"do": "click", "x": x, "y": y},
+                       {"do": "key", "keys": [rng.choice(["Escape", "Return"])]}]
+        return events
+
+    # --- checks --------------------------------------------------------
+
+    def posted_call(self):
+        """One call through the bus, answered by the program's event loop: ms."""
+        start = time.perf_counter()
+        self.window.bar.queryValue().currentValue
+        elapsed = (time.perf_counter() - start) * 1000
+        self.rtt.append(elapsed)
+        if elapsed > LATE_MS:
+            self.log.write({"late_ms": round(elapsed, 1), "after_event": self.event_count})
+        return elapsed
+
+    def photograph_percentage(self):
+        """The percentage beside the bar as the screen shows it: a picture."""
+        x, y, width, height = self.window.relative(self.window.label)
+        x, y = self.absolute(x, y)
+        if self.args.platform == "wayland":
+            # grim takes logical pixels and gives the output's own, more at
+            # a scale above 1.
+            return subprocess.run(["grim", "-g", f"{x},{y} {width}x{height}", "-"],
+                                  capture_output=True, check=False).stdout
+        return subprocess.run(["import", "-window", "root", "-crop",
+                               f"{width}x{height}+{x}+{y}", "+repage", "png:-"],
+                              capture_output=True, check=False).stdout
+
+    def read_number(self, picture):
+        """The number in a picture of the percentage (OCR). Tesseract
+        misreads digits this small unless they are enlarged, made black on
+        white and given a margin ("13 %" came out as "132"); at some sizes
+        it drops the "%", which is not compared. Four times the label's
+        logical height, whatever the scale it was photographed at."""
+        height = 4 * self.window.relative(self.window.label)[3]
+        large = subprocess.run(["convert", "png:-", "-colorspace", "Gray", "-filter", "Lanczos",
+                                "-resize", f"x{height}", "-threshold", "55%", "-bordercolor", "white",
+                                "-border", "20", "png:-"], input=picture, capture_output=True,
+                               check=False).stdout
+        text = subprocess.run(["tesseract", "-", "-", "--psm", "7", "-c",
+                               "tessedit_char_whitelist=0123456789 %"], input=large,
+                              capture_output=True, check=False).stdout.decode()
+        return re.sub(r"\s*%\s*$", "", text.strip())
+
+    def check(self, final=False):
+        """Waits QUIET s without input, then checks the window against itself
+        and the controller."""
+        import pyatspi
+        w = self.window
+        problems = []
+        if not self.alive():
+            return
+        pump(QUIET)
+        self.scan_output()
+        if not self.alive():
+            return
+        rss = None
+        try:
+            with open(f"/proc/{self.process.pid}/status") as status:
+                for line in status:
+                    if line.startswith("VmRSS:"):
+                        rss = int(line.split()[1])
+        except OSError:
+            pass
+        elapsed = round(time.monotonic() - self.started, 3)
+        self.rss.append((elapsed, rss))
+        rtts = [round(self.posted_call(), 2) for _ in range(3)]
+
+        # A fault report: a box of the program's own, any top level but the
+        # window and the lamps' choosers.
+        for title, top in w.choosers().items():
+            if not title.endswith("lamp colour"):
+                problems.append(f"a window {title!r} ({top.getRoleName()}) is open: "
+                                f"{[n.name for n in walk(top) if n.name][:6]}")
+
+        values = {}
+        for name, spin in w.spins.items():
+            value = spin.queryValue().currentValue
+            low, high, step = w.ranges[name]
+            values[name] = value
+            text = w.text(spin)
+            decimals = 1 if step < 1 else 0
+            shown = f"{value:.{decimals}f}".replace(".", self.point)
+            if shown == "-0" or shown == f"-0{self.point}0":
+                shown = shown[1:]
+            if not low <= value <= high:
+                problems.append(f"{name} holds {value}, outside {low} to {high}")
+            focused = spin.getState().contains(pyatspi.STATE_FOCUSED)
+            if text != shown and not focused:
+                problems.append(f"{name} shows {text!r} without focus, holds {value} "
+                                f"({shown!r})")
+            elif text != shown:
+                self.half_typed += 1
+
+        # The controller's error of the latest period, from what it read.
+        def tenths(value):
+            return round(value * 10)  # halves to even, as the controller rounds
+        delta = tenths(values["SET"]) - tenths(values["REAL"])
+        expected_delta = f"{delta / 10:.1f}".replace(".", self.point)
+        if expected_delta == f"-0{self.point}0":
+            expected_delta = expected_delta[1:]
+        if not pump(1.5, lambda: w.text(w.results["Delta"]) == expected_delta):
+            problems.append(f"Delta shows {w.text(w.results['Delta'])!r}, SET {values['SET']} "
+                            f"and REAL {values['REAL']} make {expected_delta!r}")
+        for name in ("d_level", "ad_level"):
+            text = w.text(w.results[name])
+            if not re.fullmatch(r"-?\d+" + re.escape(self.point) + r"\d{3}", text):
+                problems.append(f"{name} shows {text!r}, not in the locale's form")
+        out_level = w.text(w.results["OutLevel"])
+        if not re.fullmatch(r"-?\d+", out_level):
+            problems.append(f"OutLevel shows {out_level!r}")
+        band = tenths(values["Prop"])
+        # Outside the band the valve is driven: the lamp within a tick or two.
+        tick = values["Travel"] * 0.002
+        lamp_names = {lamp: node.name for lamp, node in w.lamps.items()}
+        if abs(delta) > band:
+            lamp = "OPEN" if delta > 0 else "CLOSE"
+            if not pump(3 * tick + 0.5, lambda: w.lamps[lamp].name.endswith("active")):
+                problems.append(f"{lamp} not active with an error of {delta} tenths outside "
+                                f"a band of {band}: lamps {lamp_names}")
+            if out_level != "0":
+                problems.append(f"OutLevel {out_level} while driven outside the band")
+        if all(name.endswith("active") for name in lamp_names.values()):
+            problems.append(f"both lamps active: {lamp_names}")
+
+        # The bar and the percentage beside it, read at once, then again
+        # after a tick when they differed (the valve moving between reads).
+        # The percentage's text is not on the bus (the label is named after
+        # the bar, whose number it repeats), so it is read from the screen.
+        # It must be the bar's value, unless the valve moved meanwhile.
+        # A chooser may lie over the percentage (a compositor places it where
+        # it likes): then nothing is read, and nothing is seen by the
+        # operator either.
+        for attempt in range(3):
+            before = int(w.bar.queryValue().currentValue)
+            picture = self.photograph_percentage()
+            position = int(w.bar.queryValue().currentValue)
+            number = self.read_number(picture)
+            if number.isdigit() and min(before, position) <= int(number) <= max(before,
+                                                                                 position):
+                break
+            if number == "" and w.choosers():
+                self.covered += 1
+                break
+            pump(tick + 0.1)
+        else:
+            saved = f"{self.args.log}.{self.event_count}.png"
+            with open(saved, "wb") as kept:
+                kept.write(picture)
+            problems.append(f"the bar at {before} then {position}, the percentage reads "
+                            f"{number!r} (its picture: {os.path.basename(saved)})")
+        if not 0 <= position <= 100:
+            problems.append(f"the bar at {position}")
+        # A valve at rest stays where it is; one that moves has its lamp on.
+        if all(name.endswith("idle") for name in lamp_names.values()):
+            pump(2 * tick + 0.05)
+            now = int(w.bar.queryValue().currentValue)
+            lamps_now = [node.name for node in w.lamps.values()]
+            if now != position and all(name.endswith("idle") for name in lamps_now):
+                problems.append(f"the bar moved from {position} to {now} with both lamps idle")
+
+        for problem in problems:
+            self.fail("check", problem)
+        self.log.write({"check": self.event_count, "t": elapsed, "rss_kib": rss,
+                        "rtt_ms": rtts, "values": values, "position": position,
+                        "lamps": lamp_names, "problems": len(problems),
+                        "final": final})
+        self.last_check = time.monotonic()
+
+    # --- runs --------------------------------------------------------
+
+    def run(self, events_to_do):
+        """events_to_do yields lists of events, or "check"."""
+        self.point = self.decimal_point()
+        self.half_typed = 0
+        for item in events_to_do:
+            if item == "check":
+                self.check()
+                if self.process.poll() is not None:
+                    break
+                continue
+            for event in item:
+                self.event_count += 1
+                event = dict(event, n=self.event_count)
+                if "t" not in event:
+                    event["t"] = round(time.monotonic() - self.started, 3)
+                self.log.write(event)
+                self.do(event)
+                pump(self.args.gap)
+                if self.event_count % 10 == 0:
+                    self.posted_call()
+            if not self.alive():
+                break
+        if self.process.poll() is None:
+            # Whatever was left half-typed, taken or not: the last check sees
+            # the window as the operator left it.
+            self.check(final=True)
+
+    def decimal_point(self):
+        """The locale's decimal point, as the window shows its numbers."""
+        text = self.window.text(self.window.spins["SET"])
+        match = re.search(r"\d([^\d-])\d", text)
+        return match.group(1) if match else "."
+
+    def random_run(self):
+        rng = random.Random(self.args.seed)
+        done = 0
+        while done < self.args.events:
+            if self.args.seconds and time.monotonic() - self.started >= self.args.seconds:
+                self.log.write({"stopped": "time", "after_event": self.event_count})
+                return
+            if time.monotonic() - self.last_check >= self.args.check_every:
+                yield "check"
+            events = self.random_events(rng)
+            done += len(events)
+            yield events
+
+    def replay_run(self, records):
+        for record in records:
+            if "check" in record and not record.get("final"):
+                yield "check"
+            elif "do" in record:
+                yield [{k: v for k, v in record.items() if k not in ("n", "t")}]
+
+
+def summary(monkey, args):
+    rtt = sorted(monkey.rtt)
+    rss = [kib for _, kib in monkey.rss if kib is not None]
+    warm = [kib for t, kib in monkey.rss if kib is not None and t >= args.warm_up]
+    result = {
+        "summary": True,
+        "events": monkey.event_count,
+        "seconds": round(time.monotonic() - monkey.started, 1),
+        "findings": len(monkey.findings),
+        "half_typed_at_checks": getattr(monkey, "half_typed", 0),
+        "skipped_events": monkey.skipped,
+        "percentage_covered_at_checks": monkey.covered,
+        "posted_calls": len(rtt),
+        "rtt_ms_median": round(statistics.median(rtt), 2) if rtt else None,
+        "rtt_ms_p99": round(rtt[int(len(rtt) * 0.99) - 1], 2) if rtt else None,
+        "rtt_ms_max": round(rtt[-1], 2) if rtt else None,
+        "rtt_late": sum(1 for r in rtt if r > LATE_MS),
+        "rss_kib_first": rss[0] if rss else None,
+        "rss_kib_after_warm_up": warm[0] if warm else None,
+        "rss_kib_last": rss[-1] if rss else None,
+        "rss_growth_kib_after_warm_up": (warm[-1] - warm[0]) if len(warm) > 1 else None,
+    }
+    return result
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--events", type=int, default=1000)
+    parser.add_argument("--program", default=os.path.join(ROOT, "build", "ui", "regulation"))
+    parser.add_argument("--log", default=None)
+    parser.add_argument("--locale", default="C")
+    parser.add_argument("--platform", choices=("x11", "wayland"), default="x11")
+    parser.add_argument("--replay", default=None, help="a log whose events are done again")
+    parser.add_argument("--check-every", type=float, default=5.0, help="s between checks")
+    parser.add_argument("--gap", type=float, default=0.02, help="s after each event")
+    parser.add_argument("--seconds", type=float, default=0,
+                        help="s after which the run stops whatever events are left")
+    parser.add_argument("--warm-up", type=float, default=60.0,
+                        help="s before memory growth counts")
+    args = parser.parse_args()
+
+    records = None
+    if args.replay:
+        with open(args.replay, encoding="utf-8") as replayed:
+            records = [json.loads(line) for line in replayed if line.strip()]
+        header = records[0].get("monkey", {})
+        args.locale = header.get("locale", args.locale)
+        args.platform = header.get("platform", args.platform)
+        args.warm_up = header.get("warm_up", args.warm_up)
+    if args.log is None:
+        args.log = tempfile.mkstemp(prefix="monkey-", suffix=".log")[1] if args.replay \
+            else f"monkey-{args.seed}.log"
+    args.program = os.path.abspath(args.program)
+    args.log = os.path.abspath(args.log)
+
+    if os.environ.get("MONKEY_SESSION") != "1":
+        # An X server, a D-Bus session and an accessibility bus of the run's own.
+        tools = ("swaymsg", "wtype", "grim") if args.platform == "wayland" else ("xdotool", "xclip")
+        for tool in tools + ("dbus-run-session", LAUNCHER, PYTHON):
+            if not shutil.which(tool):
+                print(f"SKIP: monkey: missing {tool}: run scripts/install-deps monkey",
+                      file=sys.stderr)
+                return 77
+        try:
+            import pyatspi  # noqa: F401  (Debian's python3-pyatspi)
+            if args.platform == "x11":
+                import Xlib  # noqa: F401  (Debian's python3-xlib)
+        except ImportError as missing:
+            print(f"SKIP: monkey: {missing}: run scripts/install-deps monkey", file=sys.stderr)
+            return 77
+        env = dict(os.environ, MONKEY_SESSION="1")
+        if args.platform == "wayland":
+            server = ["bash", find_support("wayland_compositor.sh"), "--size", SCREEN]
+        else:
+            server = ["bash", find_support("x_server.sh"), SCREEN]
+        command = server + ["dbus-run-session", "--",
+                   PYTHON, os.path.abspath(__file__)] + sys.argv[1:]
+        if "--log" not in sys.argv:
+            command += ["--log", args.log]
+        return subprocess.run(command, env=env).returncode
+
+    warnings.simplefilter("ignore", DeprecationWarning)
+    # libatspi gives up on a call after 800 ms; a stalled program is measured
+    # here, so a call waits up to a minute (and then it is a finding).
+    import gi
+    gi.require_version("Atspi", "2.0")
+    from gi.repository import Atspi
+    Atspi.set_timeout(60000, 60000)
+    log = Log(args.log)
+    log.write({"monkey": {"seed": args.seed, "events": args.events, "platform": args.platform,
+                          "locale": args.locale, "program": args.program,
+                          "replay_of": args.replay, "warm_up": args.warm_up,
+                          "check_every": args.check_every, "gap": args.gap,
+                          "started": time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime())}})
+    monkey = Monkey(args, log)
+    if not monkey.start():
+        return 2
+    from gi.repository import GLib
+    try:
+        monkey.run(monkey.replay_run(records[1:]) if records else monkey.random_run())
+    except GLib.Error as error:
+        # A call through the bus unanswered for libatspi's time (25 s): the
+        # program's event loop stuck, or the program gone.
+        monkey.fail("bus", f"no answer through the accessibility bus: {error.message[:80]}")
+        waited = time.monotonic()
+        try:
+            monkey.posted_call()
+            monkey.log.write({"answered_again_after_s": round(time.monotonic() - waited, 1)})
+        except GLib.Error:
+            pass
+    finally:
+        monkey.stop()
+    result = summary(monkey, args)
+    log.write(result)
+    print(json.dumps(result), file=sys.stderr)
+    print(f"monkey: log in {args.log}", file=sys.stderr)
+    return 1 if monkey.findings else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
