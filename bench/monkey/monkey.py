@@ -880,7 +880,7 @@ def main():
         tools = ("swaymsg", "wtype", "grim") if args.platform == "wayland" else ("xdotool", "xclip")
         for tool in tools + ("dbus-run-session", LAUNCHER, PYTHON):
             if not shutil.which(tool):
-                print(f"SKIP: monkey: missing {tool}: run scripts/install-deps monkey",
+                print(f"SKIP: monkey: missing {tool}: run scripts/setup/install-deps monkey",
                       file=sys.stderr)
                 return 77
         try:
@@ -888,7 +888,7 @@ def main():
             if args.platform == "x11":
                 import Xlib  # noqa: F401  (Debian's python3-xlib)
         except ImportError as missing:
-            print(f"SKIP: monkey: {missing}: run scripts/install-deps monkey", file=sys.stderr)
+            print(f"SKIP: monkey: {missing}: run scripts/setup/install-deps monkey", file=sys.stderr)
             return 77
         env = dict(os.environ, MONKEY_SESSION="1")
         if args.platform == "wayland":

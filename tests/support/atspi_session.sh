@@ -20,7 +20,7 @@ if [ "${REGULATION_ATSPI_STARTED:-}" != 1 ]; then
         exit 77
     fi
     command -v "$launcher" >/dev/null || {
-        echo "missing $launcher: run scripts/install-deps"
+        echo "missing $launcher: run scripts/setup/install-deps"
         exit 1
     }
     REGULATION_ATSPI_STARTED=1 "$here/x_server.sh" 1024x768 \

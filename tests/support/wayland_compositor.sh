@@ -37,7 +37,7 @@ done
     exit 2
 }
 command -v "$compositor" >/dev/null || {
-    echo "SKIP: missing $compositor: run scripts/install-deps test"
+    echo "SKIP: missing $compositor: run scripts/setup/install-deps test"
     exit 77
 }
 

@@ -143,7 +143,7 @@ def main():
     program, plugins = sys.argv[1], Path(sys.argv[2])
     for needed in ("weston", "weston-screenshooter", "convert"):
         if not shutil.which(needed):
-            print(f"SKIP: missing {needed}: run scripts/install-deps test")
+            print(f"SKIP: missing {needed}: run scripts/setup/install-deps test")
             return 77
     if os.environ.get("REGULATION_WAYLAND") != "weston":
         return subprocess.run(["bash", str(SUPPORT / "wayland_compositor.sh"), "--weston",

@@ -324,7 +324,7 @@ def main():
     fractional = "--fractional" in sys.argv[4:]
     for needed in ("sway", "swaymsg", "grim", "wtype", "tesseract", "convert"):
         if not shutil.which(needed):
-            print(f"SKIP: missing {needed}: run scripts/install-deps test")
+            print(f"SKIP: missing {needed}: run scripts/setup/install-deps test")
             return 77
     if os.environ.get("REGULATION_WAYLAND") != "sway":
         return subprocess.run(["bash", str(SUPPORT / "wayland_compositor.sh"), sys.executable,
