@@ -124,6 +124,13 @@ check "the installer, signed" pass authenticode "$work/signed/$setup"
 check "the installer, signed last" pass cmp "$work/signed-files/2" "$work/signed/$setup"
 cp "$work/signed/$setup" "$work/changed.exe"
 size=$(stat -c %s "$work/changed.exe")
-printf '\x5a' | dd of="$work/changed.exe" bs=1 seek=$((size / 3)) conv=notrunc status=none
+# The byte a third of the way in, inside what the signature covers, turned
+# to its complement: a byte written over with a fixed value may already
+# have been that value.
+offset=$((size / 3))
+byte=$(od -An -tu1 -j "$offset" -N 1 "$work/changed.exe" | tr -d ' ')
+printf "\\$(printf '%03o' $((255 - byte)))" |
+    dd of="$work/changed.exe" bs=1 seek="$offset" conv=notrunc status=none
+cmp -s "$work/signed/$setup" "$work/changed.exe" && { echo "FAIL: the byte was not changed"; exit 1; }
 check "the installer, a byte changed" fail authenticode "$work/changed.exe"
 exit "$status"
