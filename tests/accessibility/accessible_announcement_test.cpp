@@ -94,7 +94,13 @@ class AccessibleAnnouncementTest : public QObject {
 
 private slots:
     void initTestCase() {
-        // The bridge turns active once it has reached the bus.
+#ifdef Q_OS_WIN
+        // UI Automation turns Qt's accessibility on when a client first
+        // asks for the window's provider; none asks here, so the test asks
+        // for it as such a client would have.
+        QAccessible::setActive(true);
+#endif
+        // On Linux the bridge turns active once it has reached the bus.
         QWidget probe;
         probe.show();
         QVERIFY2(QTest::qWaitFor(&QAccessible::isActive, 10000),
