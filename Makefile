@@ -86,10 +86,13 @@ lint: strict-clang
 	$(MAKE) windows-lint
 
 # Every build directory the targets here create.
+# make root-check's root is root's, and goes as it came, through
+# scripts/roots/debian-root.
 clean:
 	rm -rf $(BUILD) $(STRICT_GCC_BUILD) $(STRICT_CLANG_BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) \
-	    $(BENCH_BUILD) $(BENCH_BUILD)-portable $(PACKAGE_BUILD) $(ROOT_BUILD) $(WINDOWS_BUILD) \
-	    $(MUTATE_BUILD) $(MUTATE_BUILD)-windows
+	    $(BENCH_BUILD) $(BENCH_BUILD)-portable $(PACKAGE_BUILD) $(WINDOWS_BUILD) \
+	    $(MUTATE_BUILD) $(MUTATE_BUILD)-windows $(RELEASE_BUILD)
+	[ ! -e $(ROOT_BUILD) ] || scripts/roots/debian-root remove $(ROOT_BUILD)
 
 # Sanitized builds, each in a directory of its own and built with clang: the
 # sanitizers and the fuzzer runtime come with clang (scripts/install-deps).
@@ -204,11 +207,14 @@ release-check: package-chroot reproducible windows-reproducible
 	JOBS=$(JOBS) $(WINDOWS_ROOT) scripts/windows-qt-reproducible-check build-qt-reproducible
 
 # Every file of the release of HEAD, named with the version, in $(DIST), with
-# their bills of materials and SHA256SUMS (scripts/release); the work tree
-# must not differ from HEAD. SIGNING_KEY=<fingerprint> signs SHA256SUMS with
+# their bills of materials and SHA256SUMS (scripts/release), built in a clean
+# clone of HEAD in $(RELEASE_BUILD); the work tree must not differ from HEAD,
+# nor hold untracked files. SIGNING_KEY=<fingerprint> signs SHA256SUMS with
 # that key of gpg's.
 DIST ?= dist
 SIGNING_KEY ?=
+RELEASE_BUILD ?= build-release
+release: export RELEASE_BUILD := $(RELEASE_BUILD)
 release:
 	$(DEPS) test package release
 	SIGNING_KEY=$(SIGNING_KEY) scripts/release $(DIST)
