@@ -2,9 +2,10 @@
 """scripts/release refuses a work tree that differs from HEAD, untracked
 files included, before it builds anything; and builds a clean tree's release
 in a fresh clone of HEAD, never in the work tree, whose ignored build folders
-(make windows-bench's configuration, say) stay out of it. Runs on a clone of
-this checkout, with a stand-in for make that notes where it was run and
-stops there; skipped outside a git checkout (a package build).
+(make windows-bench's configuration, say) stay out of it. Runs on a
+repository of its own holding this checkout's script and what it reads
+before it builds, with a stand-in for make that notes where it was run and
+stops there.
 
     python3 tests/release/release_tree_test.py SOURCE_DIR
 """
@@ -18,6 +19,8 @@ import unittest
 from pathlib import Path
 
 SOURCE = Path(sys.argv.pop(1) if len(sys.argv) > 1 else Path(__file__).parents[2])
+# What scripts/release reads before it builds: the version, twice.
+FILES = ["scripts/release", "CMakeLists.txt", "debian/changelog", ".gitignore", "README.md"]
 MAKE = "#!/bin/sh\npwd >>\"$(dirname \"$0\")/made\"\nexit 3\n"
 
 
@@ -30,7 +33,7 @@ def git(*args, cwd):
 DIFFERENCES = [
     ("an untracked file", lambda tree: (tree / "notes.txt").write_text("mine\n")),
     ("an untracked file in a tracked folder",
-     lambda tree: (tree / "core" / "extra.cpp").write_text("int x;\n")),
+     lambda tree: (tree / "debian" / "extra").write_text("x\n")),
     ("a changed tracked file",
      lambda tree: (tree / "README.md").write_text((tree / "README.md").read_text() + "x\n")),
     ("a staged change", lambda tree: ((tree / "README.md").write_text("staged\n"),
@@ -41,14 +44,16 @@ DIFFERENCES = [
 
 class ReleaseTree(unittest.TestCase):
     def setUp(self):
-        if subprocess.run(["git", "-c", "safe.directory=*", "-C", SOURCE, "rev-parse"],
-                          capture_output=True).returncode != 0:
-            raise unittest.SkipTest(f"{SOURCE} is no git checkout")
         self.folder = Path(tempfile.mkdtemp())
         self.addCleanup(shutil.rmtree, self.folder)
         self.tree = self.folder / "tree"
-        subprocess.run(["git", "-c", "safe.directory=*", "clone", "--quiet", "--no-local",
-                        SOURCE, self.tree], check=True)
+        for name in FILES:
+            (self.tree / name).parent.mkdir(parents=True, exist_ok=True)
+            shutil.copy2(SOURCE / name, self.tree / name)
+        git("init", "--quiet", cwd=self.tree)
+        git("add", ".", cwd=self.tree)
+        git("-c", "user.name=test", "-c", "user.email=test@localhost", "commit", "--quiet",
+            "-m", "release", cwd=self.tree)
         bin_folder = self.folder / "bin"
         bin_folder.mkdir()
         (bin_folder / "make").write_text(MAKE)
