@@ -151,12 +151,20 @@ PACKAGE_VERSION = $(shell awk 'NR == 1 { gsub(/[()]/, "", $$2); print $$2 }' deb
 PACKAGE_ARCH = $(shell dpkg --print-architecture)
 PACKAGE_DEB = $(PACKAGE_BUILD)/$(PACKAGE_NAME)_$(PACKAGE_VERSION)_$(PACKAGE_ARCH).deb
 PACKAGE_CHANGES = $(PACKAGE_BUILD)/$(PACKAGE_NAME)_$(PACKAGE_VERSION)_$(PACKAGE_ARCH).changes
+# debian/control's Standards-Version is the policy that Debian 13's lintian
+# checks. Debian 12's lintian knows the policy up to 4.6.2, and says of a
+# newer one only that it cannot check it (newer-standards-version): that
+# alone is not reported by a lintian whose list of the policy's releases
+# lacks the version. Read when the recipe runs, after lintian is installed.
+STANDARDS_VERSION = $(shell awk '/^Standards-Version:/ { print $$2 }' debian/control)
+LINTIAN_STANDARDS = $$(grep -qsF '"$(STANDARDS_VERSION)' \
+    /usr/share/lintian/data/debian-policy/releases.json || echo --suppress-tags newer-standards-version)
 # Root's commands, through sudo for anyone else.
 SUDO = $(if $(filter 0,$(shell id -u)),,sudo)
 package:
 	$(DEPS) test package
 	scripts/debian-build $(PACKAGE_BUILD) -us -uc -J$(JOBS)
-	lintian --fail-on error,warning --info $(PACKAGE_CHANGES)
+	lintian --fail-on error,warning --info $(LINTIAN_STANDARDS) $(PACKAGE_CHANGES)
 	bash tests/package_test.sh $(PACKAGE_DEB) org.example.regulation
 
 # debian/tests against the package that make package built last (it is built
