@@ -5,7 +5,8 @@ in a fresh clone of HEAD, never in the work tree, whose ignored build folders
 (make windows-bench's configuration, say) stay out of it. Runs on a
 repository of its own holding this checkout's script and what it reads
 before it builds, with a stand-in for make that notes where it was run and
-stops there.
+stops there. Exits 77, skipped, where git is not installed (the package's
+build).
 
     python3 tests/release/release_tree_test.py SOURCE_DIR
 """
@@ -93,4 +94,7 @@ class ReleaseTree(unittest.TestCase):
 
 
 if __name__ == "__main__":
+    if shutil.which("git") is None:
+        print("git is not installed")
+        sys.exit(77)
     unittest.main()
