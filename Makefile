@@ -159,8 +159,9 @@ PACKAGE_CHANGES = $(PACKAGE_BUILD)/$(PACKAGE_NAME)_$(PACKAGE_VERSION)_$(PACKAGE_
 STANDARDS_VERSION = $(shell awk '/^Standards-Version:/ { print $$2 }' debian/control)
 LINTIAN_STANDARDS = $$(grep -qsF '"$(STANDARDS_VERSION)' \
     /usr/share/lintian/data/debian-policy/releases.json || echo --suppress-tags newer-standards-version)
-# Root's commands, through sudo for anyone else.
-SUDO = $(if $(filter 0,$(shell id -u)),,sudo)
+# Root's commands, through sudo for anyone else, with the caller's proxy
+# settings, which sudo would drop.
+SUDO = $(if $(filter 0,$(shell id -u)),,sudo --preserve-env=http_proxy,https_proxy,no_proxy,HTTP_PROXY,HTTPS_PROXY,NO_PROXY)
 package:
 	$(DEPS) test package
 	scripts/debian-build $(PACKAGE_BUILD) -us -uc -J$(JOBS)
