@@ -1,9 +1,9 @@
 # Entry points. Each target installs the groups of packages it needs that are
-# missing (scripts/install-deps), configures and builds before it does its own
+# missing (scripts/setup/install-deps), configures and builds before it does its own
 # work.
 BUILD ?= build
 JOBS ?= $(shell nproc)
-DEPS = @scripts/install-deps
+DEPS = @scripts/setup/install-deps
 # cmake --build runs make again below this one; without this every level
 # would announce each directory it enters and leaves.
 MAKEFLAGS += --no-print-directory
@@ -69,8 +69,9 @@ strict-clang:
 # clang-tidy (.clang-tidy) over the project's own sources, not over moc's and
 # uic's output; the headers come in through them. Needs the strict clang
 # build: its compile database, and the headers moc and uic generate. Only the
-# sources that build compiles; those for Windows alone, which have no flags
-# here, then by make windows-lint. About three minutes on two cores. clang's
+# sources that build compiles: those for Windows alone, which have no flags
+# here, are make windows-lint's, which needs the Windows build (CI runs it
+# after make windows-app). About three minutes on two cores. clang's
 # count of the warnings it found in system headers, and suppressed, is
 # dropped from the output.
 lint: SHELL := /bin/bash
@@ -83,7 +84,6 @@ lint: strict-clang
 	    done | \
 	    xargs -P $(JOBS) -n 1 clang-tidy --quiet -p $(STRICT_CLANG_BUILD) 2>&1 | \
 	    { grep -v '^[0-9]* warnings\? generated\.$$' || true; }
-	$(MAKE) windows-lint
 
 # Every build directory the targets here create.
 # make root-check's root is root's, and goes as it came, through
@@ -95,7 +95,7 @@ clean:
 	[ ! -e $(ROOT_BUILD) ] || scripts/roots/debian-root remove $(ROOT_BUILD)
 
 # Sanitized builds, each in a directory of its own and built with clang: the
-# sanitizers and the fuzzer runtime come with clang (scripts/install-deps).
+# sanitizers and the fuzzer runtime come with clang (scripts/setup/install-deps).
 SANITIZE_BUILD ?= build-sanitize
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
@@ -103,9 +103,9 @@ SANITIZERS = -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-reco
 
 # Everything the default configuration builds, the window and its tests
 # included; the Qt libraries themselves are not instrumented, so leaks that
-# lie wholly inside system libraries are suppressed by tests/lsan.supp.
+# lie wholly inside system libraries are suppressed by tests/support/lsan.supp.
 sanitize: export ASAN_OPTIONS = detect_leaks=1:detect_stack_use_after_return=1
-sanitize: export LSAN_OPTIONS = suppressions=$(CURDIR)/tests/lsan.supp
+sanitize: export LSAN_OPTIONS = suppressions=$(CURDIR)/tests/support/lsan.supp
 sanitize: export UBSAN_OPTIONS = print_stacktrace=1
 sanitize:
 	$(DEPS) test clang
@@ -138,11 +138,11 @@ bench:
 	BENCH_BUILD=$(BENCH_BUILD) JOBS=$(JOBS) bench/run
 
 # The Debian package (debian/): dpkg-buildpackage -us -uc builds it, the
-# tests included, from a copy of the tracked sources (scripts/debian-build),
+# tests included, from a copy of the tracked sources (scripts/debian/build),
 # and leaves the source package (.dsc, .tar.xz), the binary packages (.deb,
 # and -dbgsym's with the debugging symbols), .buildinfo and .changes in
 # $(PACKAGE_BUILD). lintian checks the source and the binaries: any error or
-# warning fails the target. tests/package_test.sh checks what the .deb holds.
+# warning fails the target. tests/release/package_test.sh checks what the .deb holds.
 PACKAGE_BUILD ?= build-package
 # The name and version of debian/changelog's newest entry, read without
 # dpkg-dev, which may not be installed yet when make expands the recipe.
@@ -164,9 +164,9 @@ LINTIAN_STANDARDS = $$(grep -qsF '"$(STANDARDS_VERSION)' \
 SUDO = $(if $(filter 0,$(shell id -u)),,sudo --preserve-env=http_proxy,https_proxy,no_proxy,HTTP_PROXY,HTTPS_PROXY,NO_PROXY)
 package:
 	$(DEPS) test package
-	scripts/debian-build $(PACKAGE_BUILD) -us -uc -J$(JOBS)
+	scripts/debian/build $(PACKAGE_BUILD) -us -uc -J$(JOBS)
 	lintian --fail-on error,warning --info $(LINTIAN_STANDARDS) $(PACKAGE_CHANGES)
-	bash tests/package_test.sh $(PACKAGE_DEB) org.example.regulation
+	bash tests/release/package_test.sh $(PACKAGE_DEB) org.example.regulation
 
 # debian/tests against the package that make package built last (it is built
 # first if there is none), installed on this machine: autopkgtest's null virt
@@ -185,57 +185,57 @@ autopkgtest:
 # $(PACKAGE_BUILD)/chroot/result.
 package-chroot:
 	$(DEPS) chroot
-	JOBS=$(JOBS) scripts/package-chroot $(PACKAGE_BUILD)/chroot
+	JOBS=$(JOBS) scripts/debian/package-chroot $(PACKAGE_BUILD)/chroot
 
 # A newcomer's path on a fresh minimal machine of a Debian release, SUITE
 # (a code name, or stable for today's), in a root file system of its own
 # made from Debian's archive: a clone of HEAD, make test and make package
 # there, with that release's lintian; then the package that make package
 # built here installed there and checked by its autopkgtest
-# (scripts/debian-root-check). The root is made anew each time, in
+# (scripts/debian/root-check). The root is made anew each time, in
 # $(ROOT_BUILD)/SUITE.
 SUITE ?= stable
 ROOT_BUILD ?= build-root
 root-check:
 	$(DEPS) root
 	[ -f $(PACKAGE_CHANGES) ] || $(MAKE) package
-	scripts/debian-root-check $(SUITE) $(ROOT_BUILD)/$(SUITE) $(PACKAGE_CHANGES)
+	scripts/debian/root-check $(SUITE) $(ROOT_BUILD)/$(SUITE) $(PACKAGE_CHANGES)
 
 # HEAD's packages built twice, in different directories and at different
-# times, must be bit for bit the same (scripts/reproducible-check).
+# times, must be bit for bit the same (scripts/debian/reproducible-check).
 REPRODUCIBLE_BUILD ?= build-reproducible
 reproducible:
 	$(DEPS) test package
-	JOBS=$(JOBS) scripts/reproducible-check $(REPRODUCIBLE_BUILD)
+	JOBS=$(JOBS) scripts/debian/reproducible-check $(REPRODUCIBLE_BUILD)
 
 # Before a release, besides CI: the clean-chroot build and the
 # reproducibility check of the Debian packages; the Windows files' (which
 # CI checks too); and Qt for Windows built twice, in two caches of its own,
 # whose DLLs must be the same (about an hour on two cores).
 release-check: package-chroot reproducible windows-reproducible
-	JOBS=$(JOBS) $(WINDOWS_ROOT) scripts/windows-qt-reproducible-check build-qt-reproducible
+	JOBS=$(JOBS) $(WINDOWS_ROOT) scripts/windows/qt-reproducible-check build-qt-reproducible
 
 # Every file of the release of HEAD, named with the version, in $(DIST), with
-# their bills of materials and SHA256SUMS (scripts/release), built in a clean
-# clone of HEAD in $(RELEASE_BUILD); the work tree must not differ from HEAD,
-# nor hold untracked files. SIGNING_KEY=<fingerprint> signs SHA256SUMS with
-# that key of gpg's.
+# their bills of materials and SHA256SUMS (scripts/release/release), built in
+# a clean clone of HEAD in $(RELEASE_BUILD); the work tree must not differ
+# from HEAD, nor hold untracked files. SIGNING_KEY=<fingerprint> signs
+# SHA256SUMS with that key of gpg's.
 DIST ?= dist
 SIGNING_KEY ?=
 RELEASE_BUILD ?= build-release
 release: export RELEASE_BUILD := $(RELEASE_BUILD)
 release:
 	$(DEPS) test package release
-	SIGNING_KEY=$(SIGNING_KEY) scripts/release $(DIST)
+	SIGNING_KEY=$(SIGNING_KEY) scripts/release/release $(DIST)
 
 # Everything for Windows is built, and run under Wine, with one toolchain,
-# Debian 13's (scripts/windows-root): here on Debian 13; on another release
+# Debian 13's (scripts/windows/root): here on Debian 13; on another release
 # each Windows target runs as a whole, as make runs it here, in a Debian 13
 # root made once and kept in the cache, which sees this checkout at its own
 # path.
 WINDOWS_TARGETS = windows-test windows-app windows-lint windows-reproducible windows-gui-test \
     windows-bench mutate-windows
-WINDOWS_ROOT = scripts/windows-root
+WINDOWS_ROOT = scripts/windows/root
 # The window's own tests, which run under Wine as well.
 WINDOW_TESTS ?= ^(window|timer|number_display|input|announcement|accessibility|accessible_announcement)
 ifneq ($(shell $(WINDOWS_ROOT) --native && echo native),native)
@@ -247,14 +247,14 @@ else
 # The core and its tests cross-built for Windows x64 with MinGW-w64 and run
 # under Wine, in a prefix of the build's own and without a display
 # (cmake/mingw-w64.cmake); a long script of calls must leave the state bit for
-# bit as on Linux (tests/state_trace.cpp). The core is also built for 32-bit
+# bit as on Linux (tests/core/state_trace.cpp). The core is also built for 32-bit
 # Windows, where CMake has to add SSE2 maths, and must refuse x87 maths there.
 WINDOWS_BUILD ?= build-windows
 windows-test:
 	$(DEPS) test windows windows-app
 	cmake -S . -B $(WINDOWS_BUILD)/linux -DCMAKE_BUILD_TYPE=Release -DREGULATION_UI=OFF
 	cmake --build $(WINDOWS_BUILD)/linux -j $(JOBS) --target state_trace
-	$(WINDOWS_BUILD)/linux/tests/state_trace > $(WINDOWS_BUILD)/linux/state_trace.txt
+	$(WINDOWS_BUILD)/linux/tests/core/state_trace > $(WINDOWS_BUILD)/linux/state_trace.txt
 	cmake -S . -B $(WINDOWS_BUILD)/x86_64 -DCMAKE_BUILD_TYPE=Release -DREGULATION_UI=OFF \
 	    -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
 	    -DHOST_STATE_TRACE=$(abspath $(WINDOWS_BUILD))/linux/state_trace.txt
@@ -263,15 +263,15 @@ windows-test:
 	cmake -S . -B $(WINDOWS_BUILD)/i686 -DCMAKE_BUILD_TYPE=Release -DREGULATION_UI=OFF \
 	    -DREGULATION_TESTS=OFF -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-i686.cmake
 	cmake --build $(WINDOWS_BUILD)/i686 -j $(JOBS)
-	tests/x87_guard_test.sh i686-w64-mingw32-g++-posix .
-	python3 tests/windows_buildinfo_test.py .
+	tests/windows/x87_guard_test.sh i686-w64-mingw32-g++-posix .
+	python3 tests/release/windows_buildinfo_test.py .
 
 # The whole program cross-built for Windows x64 against Qt built for Windows
-# from Debian's qt6-base source (scripts/windows-qt: the first time, then
+# from Debian's qt6-base source (scripts/windows/qt: the first time, then
 # kept in ~/.cache/regulation). Leaves in $(WINDOWS_BUILD)
-# the zip of the program's folder and the installer (scripts/windows-package).
+# the zip of the program's folder and the installer (scripts/windows/package).
 WINDOWS_APP = $(WINDOWS_BUILD)/app
-PROJECT_VERSION = $(shell grep -m 1 -o 'regulation VERSION [0-9.]*' CMakeLists.txt | cut -d ' ' -f 3)
+PROJECT_VERSION = $(shell scripts/release/version)
 WINDOWS_CROSS = -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake -DQT_HOST_PATH=/usr \
     -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/$(shell dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null)/cmake
 # Every build of one commit gives the same bytes: the PE headers' time (ld
@@ -280,13 +280,13 @@ WINDOWS_CROSS = -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake -D
 windows-app: export SOURCE_DATE_EPOCH := $(shell git log -1 --format=%ct 2>/dev/null)
 windows-app:
 	$(DEPS) windows-app
-	qt=$$(JOBS=$(JOBS) scripts/windows-qt) && \
+	qt=$$(JOBS=$(JOBS) scripts/windows/qt) && \
 	    cmake -S . -B $(WINDOWS_APP) -DCMAKE_BUILD_TYPE=Release $(WINDOWS_CROSS) -DCMAKE_PREFIX_PATH=$$qt \
 	        -DCMAKE_CXX_FLAGS="-ffile-prefix-map=$(CURDIR)/=" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 	cmake --build $(WINDOWS_APP) -j $(JOBS)
 	rm -rf $(WINDOWS_APP)/folder
 	cmake --install $(WINDOWS_APP) --prefix $(WINDOWS_APP)/folder --strip
-	scripts/windows-package $(WINDOWS_APP)/folder $(WINDOWS_BUILD) $(PROJECT_VERSION)
+	scripts/windows/package $(WINDOWS_APP)/folder $(WINDOWS_BUILD) $(PROJECT_VERSION)
 
 # clang-tidy, with the same .clang-tidy, on the sources that only the Windows
 # build compiles: those in the compile database of the program's MinGW build
@@ -299,8 +299,8 @@ windows-lint: windows-app
 	cmake -S . -B $(WINDOWS_LINUX_LINT) -DCMAKE_BUILD_TYPE=Release -DREGULATION_BENCH=ON \
 	    -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 	set -o pipefail; sources=$$(comm -23 \
-	        <(python3 scripts/compile-sources $(WINDOWS_APP)/compile_commands.json $(CURDIR)) \
-	        <(python3 scripts/compile-sources $(WINDOWS_LINUX_LINT)/compile_commands.json $(CURDIR))); \
+	        <(python3 scripts/windows/compile-sources $(WINDOWS_APP)/compile_commands.json $(CURDIR)) \
+	        <(python3 scripts/windows/compile-sources $(WINDOWS_LINUX_LINT)/compile_commands.json $(CURDIR))); \
 	    [ -n "$$sources" ] || { echo "windows-lint: no Windows-only source" >&2; exit 1; }; \
 	    echo "windows-lint:" $$sources >&2; \
 	    xargs -P $(JOBS) -n 1 clang-tidy --quiet -p $(WINDOWS_APP) \
@@ -311,17 +311,17 @@ windows-lint: windows-app
 # zone and locale and with another umask, each building the Windows files as
 # make windows-app does, against the same Qt: regulation.exe, the zip and the
 # installer must come out bit for bit the same
-# (scripts/windows-reproducible-check).
+# (scripts/windows/reproducible-check).
 WINDOWS_REPRODUCIBLE ?= build-windows-reproducible
 windows-reproducible:
 	$(DEPS) windows-app package
-	JOBS=$(JOBS) scripts/windows-reproducible-check $(WINDOWS_REPRODUCIBLE)
+	JOBS=$(JOBS) scripts/windows/reproducible-check $(WINDOWS_REPRODUCIBLE)
 
 # The Windows program under Wine, as a user on Windows meets it: installed
 # silently in a fresh Wine prefix on an X server of its own, compared with the
 # Linux window region by region, typed into while a UI Automation client of
-# the tests' own listens (tests/uia_listener.cpp), and uninstalled
-# (tests/windows_gui_test.py). Then the window's own tests, cross-built, run
+# the tests' own listens (tests/windows/uia_listener.cpp), and uninstalled
+# (tests/windows/windows_gui_test.py). Then the window's own tests, cross-built, run
 # under Wine as the controller's do.
 WINDOWS_SETUP = $(WINDOWS_BUILD)/regulation-$(PROJECT_VERSION)-setup.exe
 WINDOWS_LINUX = $(WINDOWS_BUILD)/linux-window
@@ -329,10 +329,10 @@ windows-gui-test: windows-app
 	$(DEPS) test windows-gui
 	cmake -S . -B $(WINDOWS_LINUX) -DCMAKE_BUILD_TYPE=Release -DREGULATION_TESTS=OFF
 	cmake --build $(WINDOWS_LINUX) -j $(JOBS) --target regulation
-	tests/wine_session.sh $(WINDOWS_BUILD)/gui-test/wine python3 tests/windows_gui_test.py \
+	tests/windows/wine_session.sh $(WINDOWS_BUILD)/gui-test/wine python3 tests/windows/windows_gui_test.py \
 	    $(WINDOWS_SETUP) $(WINDOWS_LINUX)/ui/regulation $(WINDOWS_BUILD)/gui-test \
-	    $(WINDOWS_APP)/tests/uia_listener.exe
-	tests/wine_session.sh $(WINDOWS_BUILD)/gui-test/wine ctest --test-dir $(WINDOWS_APP) \
+	    $(WINDOWS_APP)/tests/windows/uia_listener.exe
+	tests/windows/wine_session.sh $(WINDOWS_BUILD)/gui-test/wine ctest --test-dir $(WINDOWS_APP) \
 	    --output-on-failure -j $(JOBS) -R '$(WINDOW_TESTS)'
 
 # The travel benchmark cross-built and run under Wine from a copy of the
@@ -340,7 +340,7 @@ windows-gui-test: windows-app
 # BENCH_BEFORE=<folder>, another build's folder as installed, with its own
 # start-up probes beside its DLLs and within this checkout (the Debian 13 root
 # sees no other), the start-up of both builds' windows under Wine, side by side
-# (bench/wine-startup, BENCH_RUNS runs of each; BENCHMARKS.md). Like make bench,
+# (bench/startup/wine-startup, BENCH_RUNS runs of each; BENCHMARKS.md). Like make bench,
 # it needs a quiet machine.
 BENCH_BEFORE ?=
 BENCH_RUNS ?= 30
@@ -349,12 +349,13 @@ windows-bench: windows-app
 	cmake -S . -B $(WINDOWS_APP) -DREGULATION_BENCH=ON
 	cmake --build $(WINDOWS_APP) -j $(JOBS) --target travel_bench startup_probe bare_probe
 	rm -rf $(WINDOWS_BUILD)/bench && cp -r $(WINDOWS_APP)/folder $(WINDOWS_BUILD)/bench
-	cp $(addprefix $(WINDOWS_APP)/bench/,travel_bench.exe startup_probe.exe bare_probe.exe) \
+	cp $(WINDOWS_APP)/bench/clock/travel_bench.exe \
+	    $(addprefix $(WINDOWS_APP)/bench/startup/,startup_probe.exe bare_probe.exe) \
 	    $(WINDOWS_BUILD)/bench/
-	tests/wine_session.sh $(WINDOWS_BUILD)/bench-wine wine $(WINDOWS_BUILD)/bench/travel_bench.exe
-	$(if $(BENCH_BEFORE),bench/wine-startup --runs $(BENCH_RUNS) $(BENCH_BEFORE) $(WINDOWS_BUILD)/bench)
+	tests/windows/wine_session.sh $(WINDOWS_BUILD)/bench-wine wine $(WINDOWS_BUILD)/bench/travel_bench.exe
+	$(if $(BENCH_BEFORE),bench/startup/wine-startup --runs $(BENCH_RUNS) $(BENCH_BEFORE) $(WINDOWS_BUILD)/bench)
 
-# The faults of tests/faults.txt marked for the Windows tests, as make mutate
+# The faults of tests/faults/faults.txt marked for the Windows tests, as make mutate
 # runs the others, in a copy of the sources in $(MUTATE_BUILD)-windows/src:
 # for the unchanged copy and then each fault, the copy's own make
 # windows-app (the installer included) and make windows-gui-test, with its
@@ -363,11 +364,11 @@ windows-bench: windows-app
 # under Wine. ONLY as for make mutate. Some five minutes a fault.
 mutate-windows:
 	$(DEPS) test windows-app windows-gui
-	tests/mutate.py --windows --window-tests '$(WINDOW_TESTS)' --dir $(MUTATE_BUILD)-windows \
+	tests/faults/mutate.py --windows --window-tests '$(WINDOW_TESTS)' --dir $(MUTATE_BUILD)-windows \
 	    --jobs $(JOBS) --only "$(ONLY)"
 endif
 
-# Each deliberate fault of tests/faults.txt in turn, in a copy of the sources
+# Each deliberate fault of tests/faults/faults.txt in turn, in a copy of the sources
 # in $(MUTATE_BUILD)/ with one build directory that is rebuilt incrementally:
 # prints the faults that no test catches, and fails if there is one. Not part
 # of CI: it rebuilds and tests once per fault. ONLY="text" runs the faults
@@ -376,4 +377,4 @@ MUTATE_BUILD ?= build-mutate
 ONLY ?=
 mutate:
 	$(DEPS) test
-	tests/mutate.py --dir $(MUTATE_BUILD) --jobs $(JOBS) --only "$(ONLY)"
+	tests/faults/mutate.py --dir $(MUTATE_BUILD) --jobs $(JOBS) --only "$(ONLY)"

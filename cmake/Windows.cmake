@@ -4,7 +4,7 @@
 # Qt picks on Windows 11, and Windows Vista's, which the window takes
 # everywhere: ui/Application.cpp), all found from the
 # imports of the .exe and the two plugins, none listed by hand.
-# scripts/windows-package packs the folder into a zip and an installer.
+# scripts/windows/package packs the folder into a zip and an installer.
 # Included with the window, for Windows instead of cmake/Desktop.cmake.
 # Debian's Qt, ours built from its source, leaves its plugins' packages out
 # unless asked (QT_SKIP_AUTO_PLUGIN_INCLUSION, on by Debian's default): the

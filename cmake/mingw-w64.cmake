@@ -6,7 +6,7 @@ set(CMAKE_CXX_COMPILER ${MINGW_TRIPLET}-g++-posix)
 set(CMAKE_RC_COMPILER ${MINGW_TRIPLET}-windres)
 
 # The MinGW-w64 headers and libraries; and, for the window, Qt built for
-# Windows (scripts/windows-qt), given as -DCMAKE_PREFIX_PATH=<its prefix>.
+# Windows (scripts/windows/qt), given as -DCMAKE_PREFIX_PATH=<its prefix>.
 set(CMAKE_FIND_ROOT_PATH /usr/${MINGW_TRIPLET} ${CMAKE_PREFIX_PATH})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)

@@ -1,4 +1,4 @@
-; The Windows installer, made by scripts/windows-package with makensis:
+; The Windows installer, made by scripts/windows/package with makensis:
 ;   makensis -DVERSION=1.0.0 -DSIZE_KB=<n> -DICON=<.ico> -DFILES=<dir> -DOUTFILE=<setup.exe>
 ;            regulation.nsi
 ; FILES holds install.nsh and uninstall.nsh, the lists of the files and

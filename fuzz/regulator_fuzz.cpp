@@ -18,7 +18,7 @@
 // All multi-byte fields are little-endian. fuzz/make_corpus.py writes seeds in
 // this layout.
 #include "core/regulator.h"
-#include "tests/identical.h"
+#include "tests/support/identical.h"
 
 #include <algorithm>
 #include <cfloat>

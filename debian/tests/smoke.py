@@ -1,6 +1,6 @@
 """autopkgtest smoke test: the installed program as a user first meets it.
 
-Run by tests/accessibility_bus_test.sh inside a private X server and D-Bus
+Run by tests/desktop/accessibility_bus_test.sh inside a private X server and D-Bus
 session with the AT-SPI bus in it; the one argument is the program,
 /usr/bin/regulation. Its window must show on the X server with the title
 "Regulation", and a forced travel at Travel = 1 must take the valve's bar to
@@ -11,30 +11,15 @@ import sys
 import time
 import unittest
 import warnings
+from pathlib import Path
 
 import pyatspi
-from gi.repository import GLib
+
+# The source tree's test support, which autopkgtest runs these tests from.
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tests" / "support"))
+from atspi_window import application, find, pump  # noqa: E402
 
 PROGRAM = None
-
-
-def pump(seconds, until):
-    """Delivers bus events for up to `seconds`, or until `until()` holds."""
-    end = time.monotonic() + seconds
-    context = GLib.MainContext.default()
-    while time.monotonic() < end:
-        if until():
-            return True
-        if not context.iteration(False):
-            time.sleep(0.01)
-    return bool(until())
-
-
-def walk(node):
-    yield node
-    for child in node:
-        if child is not None:
-            yield from walk(child)
 
 
 class Smoke(unittest.TestCase):
@@ -49,24 +34,18 @@ class Smoke(unittest.TestCase):
 
     def application(self):
         """The program on the AT-SPI bus, once it is there with its window."""
-        found = []
-
         def there():
             self.assertIsNone(self.process.poll(), "the program ended")
-            for app in pyatspi.Registry.getDesktop(0):
-                if app is not None and app.name == "regulation" and app.childCount:
-                    found.append(app)
-                    return True
-            return False
+            return application() is not None
 
         self.assertTrue(pump(20, there), "the program did not appear on the accessibility bus")
-        return found[0]
+        return application()
 
     def find(self, app, role, name):
-        for node in walk(app):
-            if node.getRole() == role and node.name == name:
-                return node
-        self.fail(f"no {role} named {name!r}")
+        node = find(app, role, name)
+        if node is None:
+            self.fail(f"no {role} named {name!r}")
+        return node
 
     def test_1_window_is_shown_with_its_title(self):
         # The X server's view: a mapped top-level window of this process

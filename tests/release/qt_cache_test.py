@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The cache of Qt for Windows (scripts/windows-qt): its key changes with
+"""The cache of Qt for Windows (scripts/windows/qt): its key changes with
 what Qt's configure and build read, and with nothing else; it names Qt by its
 source package's version, which a binary-only upload does not change; and a
 run that finds another one building its prefix waits for it, then takes that
@@ -21,8 +21,7 @@ import unittest
 from pathlib import Path
 
 SOURCE = Path(sys.argv.pop(1) if len(sys.argv) > 1 else Path(__file__).parents[2])
-READ = ["scripts/windows-qt", "cmake/mingw-w64-x86_64.cmake", "cmake/mingw-w64.cmake",
-        "cmake/wine-run"]
+READ = ["scripts/windows/qt", "cmake/mingw-w64-x86_64.cmake", "cmake/mingw-w64.cmake"]
 
 # Answers as dpkg-query gives them for a binNMU of qt6-base-dev: the binary's
 # version has a +b1 that the source's has not.
@@ -45,18 +44,17 @@ def edit(path, old, new):
 
 # (what changes, file, text, replacement, whether the key changes)
 CHANGES = [
-    ("a comment of the script", "scripts/windows-qt", "# MinGW-w64 (compilers",
+    ("a comment of the script", "scripts/windows/qt", "# MinGW-w64 (compilers",
      "# A new comment.\n# MinGW-w64 (compilers", False),
-    ("a blank line in the script", "scripts/windows-qt", "set -euo pipefail\n",
+    ("a blank line in the script", "scripts/windows/qt", "set -euo pipefail\n",
      "set -euo pipefail\n\n", False),
     ("a comment of the toolchain file", "cmake/mingw-w64.cmake", "\nset(CMAKE_SYSTEM_NAME",
      "\n# Said otherwise.\nset(CMAKE_SYSTEM_NAME", False),
-    ("an option of configure", "scripts/windows-qt", "-no-feature-sql", "-no-feature-sqlite",
+    ("an option of configure", "scripts/windows/qt", "-no-feature-sql", "-no-feature-sqlite",
      True),
     ("the shared toolchain file", "cmake/mingw-w64.cmake", "CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER",
      "CMAKE_FIND_ROOT_PATH_MODE_PROGRAM BOTH", True),
     ("the x64 toolchain file", "cmake/mingw-w64-x86_64.cmake", "AMD64", "x86_64", True),
-    ("the emulator the toolchain names", "cmake/wine-run", "\n", "\ntrue\n", True),
 ]
 
 
@@ -78,7 +76,7 @@ class QtCache(unittest.TestCase):
                         REGULATION_QT_CACHE=str(self.cache))
 
     def run_script(self, *args, **kwargs):
-        return subprocess.run([self.tree / "scripts" / "windows-qt", *args], env=self.env,
+        return subprocess.run([self.tree / "scripts" / "windows" / "qt", *args], env=self.env,
                               capture_output=True, text=True, **kwargs)
 
     def prefix(self):
@@ -103,7 +101,7 @@ class QtCache(unittest.TestCase):
     def test_named_by_the_source_version(self):
         # The source is fetched, and named in the bills of materials, by it.
         self.assertTrue(self.prefix().name.startswith("qt-6.8.2+dfsg-9-"), self.prefix())
-        self.assertIn("qt6-base=$version", (self.tree / "scripts/windows-qt").read_text())
+        self.assertIn("qt6-base=$version", (self.tree / "scripts/windows/qt").read_text())
 
     def test_a_finished_prefix_is_taken_as_it_is(self):
         prefix = self.prefix()
@@ -121,7 +119,7 @@ class QtCache(unittest.TestCase):
         name = prefix.name.removeprefix("qt-")
         with open(self.cache / f"qt-{name}.lock", "a") as lock:
             fcntl.flock(lock, fcntl.LOCK_EX)
-            waiting = subprocess.Popen([self.tree / "scripts" / "windows-qt"], env=self.env,
+            waiting = subprocess.Popen([self.tree / "scripts" / "windows" / "qt"], env=self.env,
                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
             time.sleep(1)
             self.assertIsNone(waiting.poll(), "a run did not wait for the build under way")

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""scripts/release refuses a work tree that differs from HEAD, untracked
+"""scripts/release/release refuses a work tree that differs from HEAD, untracked
 files included, before it builds anything; and builds a clean tree's release
 in a fresh clone of HEAD, never in the work tree, whose ignored build folders
 (make windows-bench's configuration, say) stay out of it. Runs on a
@@ -21,7 +21,8 @@ from pathlib import Path
 
 SOURCE = Path(sys.argv.pop(1) if len(sys.argv) > 1 else Path(__file__).parents[2])
 # What scripts/release reads before it builds: the version, twice.
-FILES = ["scripts/release", "CMakeLists.txt", "debian/changelog", ".gitignore", "README.md"]
+FILES = ["scripts/release/release", "scripts/release/version", "CMakeLists.txt",
+         "debian/changelog", ".gitignore", "README.md"]
 MAKE = "#!/bin/sh\npwd >>\"$(dirname \"$0\")/made\"\nexit 3\n"
 
 
@@ -64,7 +65,8 @@ class ReleaseTree(unittest.TestCase):
         self.env.pop("RELEASE_BUILD", None)
 
     def release(self):
-        return subprocess.run([self.tree / "scripts" / "release", "dist"], cwd=self.tree,
+        return subprocess.run([self.tree / "scripts" / "release" / "release", "dist"],
+                              cwd=self.tree,
                               env=self.env, capture_output=True, text=True)
 
     def test_refuses_a_tree_that_differs(self):
