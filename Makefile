@@ -219,14 +219,22 @@ release-check: package-chroot reproducible windows-reproducible
 # their bills of materials and SHA256SUMS (scripts/release/release), built in
 # a clean clone of HEAD in $(RELEASE_BUILD); the work tree must not differ
 # from HEAD, nor hold untracked files. SIGNING_KEY=<fingerprint> signs
-# SHA256SUMS with that key of gpg's.
+# SHA256SUMS with that key of gpg's. WINDOWS_SIGNING_CERT=<certificate.pem>
+# WINDOWS_SIGNING_KEY=<key.pem> sign the Windows program, its uninstaller
+# and its installer with Authenticode, timestamped by
+# WINDOWS_TIMESTAMP_URL=<RFC 3161 server> if given (scripts/windows/sign).
 DIST ?= dist
 SIGNING_KEY ?=
+WINDOWS_SIGNING_CERT ?=
+WINDOWS_SIGNING_KEY ?=
+WINDOWS_TIMESTAMP_URL ?=
 RELEASE_BUILD ?= build-release
 release: export RELEASE_BUILD := $(RELEASE_BUILD)
 release:
 	$(DEPS) test package release
-	SIGNING_KEY=$(SIGNING_KEY) scripts/release/release $(DIST)
+	SIGNING_KEY=$(SIGNING_KEY) WINDOWS_SIGNING_CERT='$(WINDOWS_SIGNING_CERT)' \
+	    WINDOWS_SIGNING_KEY='$(WINDOWS_SIGNING_KEY)' WINDOWS_TIMESTAMP_URL='$(WINDOWS_TIMESTAMP_URL)' \
+	    scripts/release/release $(DIST)
 
 # Everything for Windows is built, and run under Wine, with one toolchain,
 # Debian 13's (scripts/windows/root): here on Debian 13; on another release
@@ -237,7 +245,7 @@ WINDOWS_TARGETS = windows-test windows-app windows-lint windows-reproducible win
     windows-bench mutate-windows
 WINDOWS_ROOT = scripts/windows/root
 # The window's own tests, which run under Wine as well.
-WINDOW_TESTS ?= ^(window|timer|number_display|input|announcement|accessibility|accessible_announcement)
+WINDOW_TESTS ?= ^(window|timer|number_display|input|announcement|accessibility|accessible_announcement|application)
 ifneq ($(shell $(WINDOWS_ROOT) --native && echo native),native)
 $(WINDOWS_TARGETS):
 	$(WINDOWS_ROOT) $(MAKE) $@ JOBS=$(JOBS) ONLY='$(ONLY)' WINDOW_TESTS='$(WINDOW_TESTS)' \
@@ -286,6 +294,8 @@ windows-app:
 	cmake --build $(WINDOWS_APP) -j $(JOBS)
 	rm -rf $(WINDOWS_APP)/folder
 	cmake --install $(WINDOWS_APP) --prefix $(WINDOWS_APP)/folder --strip
+	scripts/release/sbom-windows licenses $(WINDOWS_APP)/folder "$$(JOBS=$(JOBS) scripts/windows/qt)" \
+	    $(PROJECT_VERSION)
 	scripts/windows/package $(WINDOWS_APP)/folder $(WINDOWS_BUILD) $(PROJECT_VERSION)
 
 # clang-tidy, with the same .clang-tidy, on the sources that only the Windows

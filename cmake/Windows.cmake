@@ -85,6 +85,7 @@ install(CODE [[
             COMMAND_ERROR_IS_FATAL ANY)
     endif()
 ]])
+# The program's own licence; the texts of all the others that the folder's
+# parts come under, and their notices, are added by make windows-app
+# (scripts/release/sbom-windows licenses), from what the bill of materials names.
 install(FILES LICENSE DESTINATION licenses RENAME regulation-MIT.txt)
-install(FILES "${regulation_qt_bin}/../licenses/LGPL-3.0-only.txt"
-    "${regulation_qt_bin}/../licenses/GPL-3.0-only.txt" DESTINATION licenses/Qt)

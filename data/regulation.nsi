@@ -1,6 +1,9 @@
 ; The Windows installer, made by scripts/windows/package with makensis:
 ;   makensis -DVERSION=1.0.0 -DSIZE_KB=<n> -DICON=<.ico> -DFILES=<dir> -DOUTFILE=<setup.exe>
 ;            regulation.nsi
+; -DSIGN=<command> signs the uninstaller, as it is written into the
+; installer, and then the installer, each with Authenticode
+; (scripts/windows/sign); makensis stops if a signing fails.
 ; FILES holds install.nsh and uninstall.nsh, the lists of the files and
 ; folders of the program's folder that the script made from it. The
 ; uninstaller removes exactly those, and a folder only once it is empty:
@@ -15,6 +18,10 @@ RequestExecutionLevel admin
 
 Name "${NAME}"
 OutFile "${OUTFILE}"
+!ifdef SIGN
+!uninstfinalize '${SIGN} "%1"' = 0
+!finalize '${SIGN} "%1"' = 0
+!endif
 ; The 64-bit Program Files, as the program is a 64-bit one.
 InstallDir "$PROGRAMFILES64\${NAME}"
 InstallDirRegKey HKLM "${UNINSTALL_KEY}" "InstallLocation"

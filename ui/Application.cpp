@@ -1,12 +1,31 @@
 #include "ui/Application.h"
 
 #include <QIcon>
-#include <QStringList>
 #include <QStyle>
 
-#include <algorithm>
+#include <cstring>
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+bool Application::styleChosen(int argc, const char* const* argv) {
+    if (!qEnvironmentVariableIsEmpty("QT_STYLE_OVERRIDE"))
+        return true;
+    for (int i = 1; i < argc; ++i) {
+        const char* argument = argv[i];
+        // Qt takes "--style" as "-style".
+        if (std::strncmp(argument, "--", 2) == 0)
+            ++argument;
+        // "-style" last names no style, and Qt leaves it be.
+        if (std::strncmp(argument, "-style=", 7) == 0 ||
+            (std::strcmp(argument, "-style") == 0 && i + 1 < argc))
+            return true;
+    }
+    return false;
+}
+
+Application::Application(int& argc, char** argv)
+    : Application(argc, argv, styleChosen(argc, argv)) {}
+
+Application::Application(int& argc, char** argv, bool styleGiven)
+    : QApplication(argc, argv), styleGiven_(styleGiven) {
     setApplicationName(QStringLiteral("regulation"));
     // The installed desktop entry's name (cmake/Desktop.cmake): a desktop
     // finds the window's name and icon in it by this.
@@ -24,12 +43,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     // them, over its neighbours in this layout: there the window keeps Qt's
     // other native style, Windows Vista's, as on Windows 10, unless the user
     // asked for a style (-style, QT_STYLE_OVERRIDE).
-    const QStringList given = arguments();
-    const bool styleAsked = qEnvironmentVariableIsSet("QT_STYLE_OVERRIDE") ||
-                            std::any_of(given.begin(), given.end(), [](const QString& argument) {
-                                return argument.startsWith(u"-style");
-                            });
-    if (!styleAsked && style()->name() == QStringLiteral("windows11"))
+    if (!styleGiven_ && style()->name() == QStringLiteral("windows11"))
         setStyle(QStringLiteral("windowsvista"));
 #endif
 }

@@ -139,8 +139,9 @@ void TFRegulacija::showForAssistiveTools() {
     // what the lamps show as well as the bar, and the window's element
     // stands for the native window, which a screen reader looks for before
     // it speaks. Polite, which Qt raises as NotificationProcessing_All:
-    // the message being spoken is not cut off; that only the latest of those
-    // that come meanwhile follows, the pacer has seen to already.
+    // the message being spoken is not cut off, and a reader queues every
+    // one. The pacer's gap is longer than its longest message takes to say
+    // at a slow rate, so the queue holds none but the one being said.
     //
     // Linux keeps the notices alone: Debian 12's Qt 6.4 has no announcement,
     // one code serves Debian 12 and 13, and an announcement beside the

@@ -1,11 +1,15 @@
 """autopkgtest smoke test: the installed program as a user first meets it.
 
 Run by tests/desktop/accessibility_bus_test.sh inside a private X server and D-Bus
-session with the AT-SPI bus in it; the one argument is the program,
-/usr/bin/regulation. Its window must show on the X server with the title
-"Regulation", and a forced travel at Travel = 1 must take the valve's bar to
+session with the AT-SPI bus in it, or under a Wayland compositor
+(tests/support/wayland_compositor.sh, sway) through Qt's Wayland plugin; the
+one argument is the program, /usr/bin/regulation. Its window must show on the
+X server, or in sway's tree with the desktop file's name as its app_id, with
+the title "Regulation", and a forced travel at Travel = 1 must take the valve's bar to
 100 %.
 """
+import json
+import os
 import subprocess
 import sys
 import time
@@ -47,7 +51,32 @@ class Smoke(unittest.TestCase):
             self.fail(f"no {role} named {name!r}")
         return node
 
+    def shown_on_wayland(self):
+        """The compositor's view: the windows in sway's tree, each as its
+        title, app_id and process, once one is there."""
+        def windows():
+            tree = json.loads(subprocess.run(["swaymsg", "-t", "get_tree"], capture_output=True,
+                                             text=True, check=True).stdout)
+            found, nodes = [], [tree]
+            while nodes:
+                node = nodes.pop()
+                if node.get("pid"):
+                    found.append((node.get("name"), node.get("app_id"), node["pid"]))
+                nodes += node.get("nodes", []) + node.get("floating_nodes", [])
+            return found
+        end = time.monotonic() + 20
+        while not (found := windows()) and time.monotonic() < end:
+            time.sleep(0.1)
+        return found
+
     def test_1_window_is_shown_with_its_title(self):
+        if os.environ.get("REGULATION_WAYLAND") == "sway":
+            windows = self.shown_on_wayland()
+            print(f"windows in sway's tree: {windows}", file=sys.stderr)
+            self.assertEqual(windows, [("Regulation", "org.example.regulation", self.process.pid)])
+            window = self.application()[0]
+            self.assertEqual((window.getRole(), window.name), (pyatspi.ROLE_FRAME, "Regulation"))
+            return
         # The X server's view: a mapped top-level window of this process
         # whose title is exactly "Regulation".
         search = subprocess.run(

@@ -3,7 +3,11 @@
 SPDX's own Go library (scripts/release/spdx_validate.go) leaves unchecked, and against
 what scanners need of it.
 
-    python3 scripts/release/spdx_check.py DOCUMENT.spdx.json...
+    python3 scripts/release/spdx_check.py [--released DIST] DOCUMENT.spdx.json...
+
+With --released, each package a document describes must name a file of
+DIST (packageFileName) and that file's SHA-256: what it describes is what
+was released.
 
 SPDX 2.3: the document's required fields and their forms; unique,
 well-formed element identifiers; relationships of a type SPDX defines,
@@ -304,7 +308,30 @@ def reference_faults(package):
     return found
 
 
+def released_faults(document, dist):
+    """The packages DOCUMENT describes, each one of DIST's files by its name
+    and SHA-256."""
+    found = []
+    packages = {p.get("SPDXID"): p for p in document.get("packages", [])}
+    described = set(document.get("documentDescribes", [])) | {
+        r.get("relatedSpdxElement") for r in document.get("relationships", [])
+        if r.get("spdxElementId") == "SPDXRef-DOCUMENT" and r.get("relationshipType") == "DESCRIBES"}
+    for ident in sorted(described):
+        package = packages.get(ident, {})
+        name = package.get("packageFileName", "")
+        sums = {c.get("algorithm"): c.get("checksumValue") for c in package.get("checksums", [])}
+        path = Path(dist) / name
+        if not name or "/" in name or not path.is_file():
+            found.append(f"{ident}: packageFileName {name!r} is no file of {dist}")
+        elif sums.get("SHA256") != hashlib.sha256(path.read_bytes()).hexdigest():
+            found.append(f"{ident}: SHA256 {sums.get('SHA256')!r} is not that of {path}")
+    return found
+
+
 def main(paths):
+    dist = None
+    if paths[:1] == ["--released"]:
+        dist, paths = paths[1], paths[2:]
     licenses, exceptions = license_lists()
     failed = False
     for path in paths:
@@ -315,6 +342,8 @@ def main(paths):
             failed = True
             continue
         found = faults(document, licenses, exceptions)
+        if dist is not None:
+            found += released_faults(document, dist)
         for fault in found:
             print(f"{path}: {fault}")
         failed = failed or bool(found)

@@ -4,7 +4,10 @@
 // the window and without cutting off the one being spoken; on Linux none, as
 // Orca hears the announcer's notices there. Built where Qt has announcements
 // (6.8 and later). An update handler in place of Qt's platform bridge keeps
-// every announcement.
+// every announcement. Qt hands an event to neither unless its accessibility
+// is active, as a screen reader makes it: on Linux the program runs on a real
+// AT-SPI bus for that (tests/support/atspi_session.sh), and the test checks
+// that it is active, or "none on Linux" would hold whatever the window did.
 #include "tests/support/WindowFixture.h"
 #include "ui/accessibility/AnnouncementPacer.h"
 #include "ui/accessibility/MovementAnnouncer.h"
@@ -13,6 +16,7 @@
 #include <QDoubleSpinBox>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWidget>
 
 #include <vector>
 
@@ -89,6 +93,14 @@ class AccessibleAnnouncementTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() {
+        // The bridge turns active once it has reached the bus.
+        QWidget probe;
+        probe.show();
+        QVERIFY2(QTest::qWaitFor(&QAccessible::isActive, 10000),
+                 "Qt's accessibility is not active: no event would reach the handler");
+    }
+
     // With the defaults REAL 20.0 is below the band, forcing the valve open,
     // and 40.0 above it, forcing it closed, one step a tick.
     void announcesWhatIsTold_data() {
@@ -117,6 +129,7 @@ private slots:
         // Long enough for a message held back, or one sent late, to come.
         QTest::qWait(gap + 500);
         QCOMPARE(w.told(), messages);
+        QVERIFY(QAccessible::isActive());
         QCOMPARE(messagesOf(announced), Announces ? messages : QStringList{});
         for (const Announced& one : announced) {
             QCOMPARE(one.politeness, QAccessible::AnnouncementPoliteness::Polite);

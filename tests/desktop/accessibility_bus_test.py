@@ -20,8 +20,12 @@ from atspi_window import application, find, pump, walk  # noqa: E402
 PROGRAM = None
 # s between two value events of the bar at least: four a second at most.
 EVENT_INTERVAL = 0.25
-# s between two spoken messages about the valve's movement at least.
-MESSAGE_GAP = 2.0
+# s between two spoken messages about the valve's movement at least
+# (AnnouncementPacer::Gap).
+MESSAGE_GAP = 4.5
+# s of the valve's whole travel at the shortest travel time, at least: the
+# actuator's ticks come late on a busy machine, never early.
+SHORTEST_TRAVEL = 1.0
 # The events a listener here takes in.
 EVENTS = ("object:property-change:accessible-value", "object:property-change:accessible-name",
           "object:state-changed:checked", "object:state-changed:showing")
@@ -214,9 +218,11 @@ class Bus(unittest.TestCase):
                 messages = self.messages()
                 print(f"REAL {real}: told {messages}")
                 self.assertEqual([m[1] for m in messages], told)
-                # Sent two seconds apart; the bus may deliver the first a
-                # little late, never the second early by more.
-                self.assertGreater(messages[1][0] - messages[0][0], MESSAGE_GAP - 0.1)
+                # Sent a gap apart; the bus may deliver the first late on a
+                # busy machine (0.56 s at a load of 20), never the second
+                # early. A second short of the gap is not the pacer's 2 s of
+                # before.
+                self.assertGreater(messages[1][0] - messages[0][0], MESSAGE_GAP - 1.0)
                 focused = [n for n in walk(self.app)
                            if n.getState().contains(pyatspi.STATE_FOCUSED)]
                 self.assertNotIn(pyatspi.ROLE_NOTIFICATION, [n.getRole() for n in focused])
@@ -227,24 +233,33 @@ class Bus(unittest.TestCase):
         # The shortest travel: a step every 2 ms, the bar a percent every 10.
         self.settle()
         bar = self.find(pyatspi.ROLE_PROGRESS_BAR, "Valve position")
+        # Each travel from one end to the other: the valve closed first.
+        self.set_value("REAL", 50.0)
+        self.assertTrue(pump(10, lambda: bar.queryValue().currentValue == 0),
+                        "the valve did not close")
         # Far below the band: forced open; then far above it: forced closed.
-        for real, end, lamp_on, lamp_off in ((10.0, 100, "OPEN, active", "CLOSE, idle"),
-                                             (50.0, 0, "CLOSE, active", "OPEN, idle")):
+        for real, start, end, lamp_on, lamp_off in (
+                (10.0, 0, 100, "OPEN, active", "CLOSE, idle"),
+                (50.0, 100, 0, "CLOSE, active", "OPEN, idle")):
             with self.subTest(real=real):
                 pump(0.3)
+                self.assertEqual(bar.queryValue().currentValue, start)
                 self.events.clear()
-                start = time.monotonic()
                 self.set_value("REAL", real)
                 self.assertTrue(pump(10, lambda: bar.queryValue().currentValue == end),
                                 "the valve did not get to its end")
-                moved = time.monotonic() - start
                 pump(2 * EVENT_INTERVAL + 0.2)  # the last value comes at most an interval late
                 values = [e for e in self.events if e[1].endswith("accessible-value")
                           and e[2] == bar]
-                print(f"REAL {real}: {len(values)} bar value events in a travel of "
-                      f"{moved:.2f} s, told values {[e[4] for e in values]}")
-                self.assertLessEqual(len(values), moved / EVENT_INTERVAL + 2)
                 self.assertGreaterEqual(len(values), 2, "the travel went untold")
+                # The travel as the events tell it, from the first value told
+                # to the last; never shorter than the whole travel takes.
+                # Unheld, the bar would tell a value every 10 ms.
+                seen = values[-1][0] - values[0][0]
+                print(f"REAL {real}: {len(values)} bar value events {seen:.2f} s apart, "
+                      f"told values {[e[4] for e in values]}")
+                self.assertLessEqual(len(values),
+                                     max(seen, SHORTEST_TRAVEL) / EVENT_INTERVAL + 2)
                 # Held back, they come an interval apart; unheld, one a percent,
                 # every 10 ms. The times are those this reader got them at: on a
                 # busy machine the bus or this process may bunch a pair of them

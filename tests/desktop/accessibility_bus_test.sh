@@ -3,6 +3,8 @@
 # private X server, a private D-Bus session with the AT-SPI bus in it, and the
 # program read and driven from Python through pyatspi.
 # Usage: accessibility_bus_test.sh PROGRAM SCRIPT
+# Run under a Wayland compositor (tests/support/wayland_compositor.sh), the
+# window is on it, through Qt's Wayland plugin, and no X server is started.
 # Exits 77 (skipped) only where no D-Bus session bus can be started, and
 # fails there instead with REGULATION_BUS_REQUIRED=1 (the autopkgtest).
 set -euo pipefail
@@ -31,7 +33,9 @@ if [ "${REGULATION_BUS_STARTED:-}" != 1 ]; then
     # An X server of its own (tests/support/x_server.sh), which does not reset when
     # its first client, the AT-SPI bus launcher setting its root window
     # property, leaves, and so cannot refuse the program just then.
-    REGULATION_BUS_STARTED=1 "$(dirname "$0")/../support/x_server.sh" 1024x768 \
+    display=("$(dirname "$0")/../support/x_server.sh" 1024x768)
+    [ -n "${REGULATION_WAYLAND:-}" ] && display=()
+    REGULATION_BUS_STARTED=1 "${display[@]}" \
         dbus-run-session -- "$0" "$@" 2> >(grep -v 'fd limit' >&2)
     exit
 fi
@@ -41,5 +45,7 @@ fi
 launcher_pid=$!
 runtime=$(mktemp -d)
 trap 'kill $launcher_pid 2>/dev/null; rm -rf "$runtime"' EXIT
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb LC_ALL=C XDG_RUNTIME_DIR=$runtime
+platform=xcb
+[ -n "${REGULATION_WAYLAND:-}" ] && platform=wayland
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=$platform LC_ALL=C XDG_RUNTIME_DIR=$runtime
 "$python" "$script" "$program"

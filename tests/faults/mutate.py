@@ -54,6 +54,7 @@ class Fault:
         self.original = None
         self.replacement = None
         self.platform = None
+        self.needs = None
 
     def __str__(self):
         return f"{self.file}: {self.description}"
@@ -74,17 +75,17 @@ def unescape(text):
 
 def read_faults(path):
     """Records of four lines, "fault:", "file:", "from:", "to:", in that
-    order, and an optional fifth, "platform:"; "#" starts a comment line,
-    blank lines part the records."""
+    order, and optional ones, "platform:" and "needs:"; "#" starts a comment
+    line, blank lines part the records."""
     faults, current = [], None
     for number, raw in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
         line = raw.rstrip("\n")
         if not line.strip() or line.lstrip().startswith("#"):
             continue
         key, sep, value = line.partition(":")
-        if not sep or key not in ("fault", "file", "from", "to", "platform"):
-            sys.exit(f"{path}:{number}: expected fault:, file:, from:, to: or platform:, "
-                     f"got {line!r}")
+        if not sep or key not in ("fault", "file", "from", "to", "platform", "needs"):
+            sys.exit(f"{path}:{number}: expected fault:, file:, from:, to:, platform: or "
+                     f"needs:, got {line!r}")
         value = value[1:] if value.startswith(" ") else value
         if key == "fault":
             current = Fault(number, value)
@@ -93,10 +94,10 @@ def read_faults(path):
         if current is None:
             sys.exit(f"{path}:{number}: {key}: before the first fault:")
         attribute = {"file": "file", "from": "original", "to": "replacement",
-                     "platform": "platform"}[key]
+                     "platform": "platform", "needs": "needs"}[key]
         if getattr(current, attribute) is not None:
             sys.exit(f"{path}:{number}: a second {key}: for one fault")
-        setattr(current, attribute, value if key == "file" else unescape(value))
+        setattr(current, attribute, value if key in ("file", "needs") else unescape(value))
     for fault in faults:
         if None in (fault.file, fault.original, fault.replacement):
             sys.exit(f"{path}:{fault.line}: a fault needs file:, from: and to:")
@@ -127,18 +128,22 @@ def copy_sources(source_dir):
     listed = subprocess.run(["git", "ls-files", "-z", "--cached", "--others", "--exclude-standard"],
                             cwd=ROOT, check=True, capture_output=True).stdout
     wanted = {name for name in listed.decode().split("\0") if name}
+    # What is gone first: a file here may have become a folder (bench/soak),
+    # or a folder a file.
+    for copy in [p for p in source_dir.rglob("*") if p.is_file()]:
+        if copy.relative_to(source_dir).as_posix() not in wanted:
+            copy.unlink()
     for name in sorted(wanted):
         origin, copy = ROOT / name, source_dir / name
         if not origin.is_file():
             continue  # deleted here, not yet in git
         if copy.is_file() and copy.read_bytes() == origin.read_bytes():
             continue
+        if copy.is_dir():
+            shutil.rmtree(copy)
         copy.parent.mkdir(parents=True, exist_ok=True)
         shutil.copyfile(origin, copy)
         shutil.copymode(origin, copy)
-    for copy in [p for p in source_dir.rglob("*") if p.is_file()]:
-        if copy.relative_to(source_dir).as_posix() not in wanted:
-            copy.unlink()
 
 
 def build(build_dir, jobs, log):
@@ -333,6 +338,15 @@ def main():
             subprocess.run(["cmake", "-S", str(source_dir), "-B", str(build_dir),
                             "-DCMAKE_BUILD_TYPE=Release"], stdout=log, stderr=subprocess.STDOUT,
                            check=True)
+            # A fault that needs a test this build has not (one built only
+            # with a later Qt) is not run here, nor counted.
+            listed = set(re.findall(r"Test +#\d+: (\S+)", subprocess.run(
+                ["ctest", "--test-dir", str(build_dir), "-N"], capture_output=True,
+                text=True).stdout))
+            for fault in [f for f in chosen if f.needs and f.needs not in listed]:
+                print(f"not run here: {FAULTS.name}:{fault.line}: {fault} (it needs the test "
+                      f"{fault.needs}, which this build has not)", flush=True)
+                chosen.remove(fault)
 
             def build():
                 return subprocess.run(["cmake", "--build", str(build_dir), "-j", str(args.jobs)],

@@ -62,3 +62,12 @@ for library in libqt6core6 libqt6gui6 libqt6widgets6; do
         exit 1
     }
 done
+
+# Qt's Wayland plugin: without it the window runs through XWayland on a
+# Wayland desktop, enlarged by the compositor, blurred at 125 % and 150 %.
+recommends=$(dpkg-deb -f "$deb" Recommends)
+echo "Recommends: $recommends"
+grep -Eq "(^|, )qt6-wayland( |,|$)" <<<"$depends, $recommends" || {
+    echo "neither Depends nor Recommends names qt6-wayland"
+    exit 1
+}

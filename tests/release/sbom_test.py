@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """The bill of materials' pieces: the SPDX check (scripts/release/spdx_check.py), which
 must pass a sound document and name each fault of a broken one; the
-documents scripts/release/sbom writes of a small .deb and of a small Windows folder
-made here, with Qt's packages taken from a small document of Qt's build in
-SPDX's tag:value form; and its reading of that form.
+documents scripts/release/sbom-debian and sbom-windows write of a small .deb
+and of a small Windows folder made here, with Qt's packages taken from a
+small document of Qt's build in SPDX's tag:value form; the licences that
+the folder ships; and the reading of that form.
 
     python3 tests/release/sbom_test.py SOURCE_DIR
 """
@@ -24,17 +25,23 @@ SOURCE = Path(sys.argv.pop(1) if len(sys.argv) > 1 else Path(__file__).parents[2
 
 
 def load(name, path):
-    """A script as a module; scripts/release/sbom has no .py to be imported by."""
+    """A script as a module; scripts/release/sbom-* have no .py to be imported by."""
     spec = importlib.util.spec_from_loader(name, SourceFileLoader(name, str(path)))
     module = importlib.util.module_from_spec(spec)
     spec.loader.exec_module(module)
     return module
 
 
-sbom = load("sbom", SOURCE / "scripts" / "release" / "sbom")
+SBOM_WINDOWS = SOURCE / "scripts" / "release" / "sbom-windows"
+SBOM_DEBIAN = SOURCE / "scripts" / "release" / "sbom-debian"
+# The Windows one, with what it takes of the module the two share.
+sbom = load("sbom_windows", SBOM_WINDOWS)
 spdx_check = load("spdx_check", SOURCE / "scripts" / "release" / "spdx_check.py")
 if not spdx_check.LICENSE_LISTS.joinpath("spdx-license-ids").is_dir():
     print("SPDX's licence lists are not installed: run scripts/setup/install-deps test")
+    sys.exit(77)
+if not Path(sbom.NSIS_STUB).is_file():
+    print("NSIS, whose stub heads the installer, is not installed: run scripts/setup/install-deps test")
     sys.exit(77)
 
 SHA1 = "a" * 40
@@ -262,9 +269,9 @@ class SpdxCheck(unittest.TestCase):
                        "externalRefs": [sbom.purl_ref(purl)]}
             with self.subTest(purl):
                 self.assertEqual(not spdx_check.reference_faults(package), names_it)
-            # And the purl scripts/release/sbom writes of it.
+            # And the purl the bills write of it.
             package["externalRefs"] = [sbom.deb_purl(name, version, "amd64")]
-            with self.subTest(f"scripts/release/sbom's of {name} {version}"):
+            with self.subTest(f"the bills' of {name} {version}"):
                 self.assertEqual(spdx_check.reference_faults(package), [])
 
     def test_sound_variants_pass(self):
@@ -280,7 +287,7 @@ class SpdxCheck(unittest.TestCase):
 
 
 def make_deb(folder, epoch="1700000000", readme=b"Regulation\n"):
-    """scripts/release/sbom's document of a small .deb, with a metainfo file that
+    """scripts/release/sbom-debian's document of a small .deb, with a metainfo file that
     declares its own licence and a dependency on libc6, built against the
     libc6 installed here."""
     folder = Path(folder)
@@ -297,15 +304,19 @@ def make_deb(folder, epoch="1700000000", readme=b"Regulation\n"):
     (root / "DEBIAN" / "control").write_text(
         "Package: regulation\nVersion: 1.0.0\nArchitecture: amd64\nMaintainer: r <r@example.org>\n"
         "Depends: libc6 (>= 2.34)\nDescription: test\n test\n")
-    subprocess.run(["dpkg-deb", "--root-owner-group", "--build", root, folder / "r.deb"],
-                   check=True, capture_output=True)
+    # The same bytes from the same files: the document names the .deb's sums.
+    for path in root.rglob("*"):
+        os.utime(path, (1700000000, 1700000000))
+    subprocess.run(["dpkg-deb", "--root-owner-group", "-Zxz", "--build", root, folder / "r.deb"],
+                   check=True, capture_output=True,
+                   env={**os.environ, "SOURCE_DATE_EPOCH": "1700000000"})
     libc = dpkg_query("libc6", "Version")
     (folder / "r.buildinfo").write_text(
         f"Installed-Build-Depends:\n cmake (= 3.25.1-1),\n libc6 (= {libc}),\n"
         f" zlib1g (= 1:1.2.13.dfsg-1)\nEnvironment:\n")
     out = folder / "deb.spdx.json"
-    subprocess.run([SOURCE / "scripts" / "release" / "sbom", "deb", folder / "r.deb", folder / "r.buildinfo",
-                    "1.0.0", out], check=True, env={**os.environ, "SOURCE_DATE_EPOCH": epoch})
+    subprocess.run([SBOM_DEBIAN, folder / "r.deb", folder / "r.buildinfo", "1.0.0", out],
+                   check=True, env={**os.environ, "SOURCE_DATE_EPOCH": epoch})
     return json.loads(out.read_text()), libc
 
 
@@ -329,6 +340,8 @@ COMPILER = "SPDXRef-compiler"
 CORE_DLL = b"MZ Qt Core, stripped"
 WINDOWS_DLL = b"MZ Qt's windows platform"
 QT_CORE_SHA1 = "c" * 40
+ZIP = b"PK zip of the folder"
+INSTALLER = b"MZ installer of the folder"
 
 # A small document of Qt's build, in the form and with the fields that Qt's
 # build writes, with the values that differ from one build to the next as
@@ -571,26 +584,43 @@ def qt_document(build=None):
     return "\n".join([QT_HEAD.format(**fields)] + parts + [QT_LICENSES])
 
 
-def windows_text(folder, build=None, extra=()):
-    """scripts/release/sbom's document, as it writes it, of a small Windows folder:
-    the program, Qt Core's DLL and the windows plugin, a licence's text, and
-    EXTRA, against Qt's document of BUILD."""
+def windows_run(folder, build=None, extra=(), change_qt=lambda text: text, drop=()):
+    """scripts/release/sbom-windows licenses and then the document, as the release runs
+    them, on a small Windows folder: the program, Qt Core's DLL and the
+    windows plugin, and EXTRA, against Qt's document of BUILD as CHANGE_QT
+    changes it; the files DROP taken out of the folder between the two. The
+    zip and the installer are stand-ins. Returns the last step's run."""
     folder = Path(folder)
     qt = folder / "qt"
     (qt / "sbom").mkdir(parents=True)
     (qt / ".built").write_text("6.8.2+dfsg-9\n")
-    (qt / "sbom" / "qtbase-6.8.2.spdx").write_text(qt_document(build))
+    (qt / "sbom" / "qtbase-6.8.2.spdx").write_text(change_qt(qt_document(build)))
     app = folder / "app"
     for name, data in [("regulation.exe", b"MZ program"), ("Qt6Core.dll", CORE_DLL),
-                       ("platforms/qwindows.dll", WINDOWS_DLL),
-                       ("licenses/LGPL-3.0-only.txt", b"GNU LESSER GENERAL PUBLIC LICENSE"),
-                       *extra]:
+                       ("platforms/qwindows.dll", WINDOWS_DLL), *extra]:
         (app / name).parent.mkdir(parents=True, exist_ok=True)
         (app / name).write_bytes(data)
-    out = folder / "windows.spdx.json"
-    subprocess.run([SOURCE / "scripts" / "release" / "sbom", "windows", app, qt, "1.0.0", out], check=True,
-                   env={**os.environ, "SOURCE_DATE_EPOCH": "1700000000"})
-    return out.read_text()
+    env = {**os.environ, "SOURCE_DATE_EPOCH": "1700000000"}
+    done = subprocess.run([SBOM_WINDOWS, "licenses", app, qt, "1.0.0"], env=env,
+                          capture_output=True, text=True)
+    if done.returncode:
+        return done
+    for name in drop:
+        (app / name).unlink()
+    (folder / "regulation-1.0.0-windows-x64.zip").write_bytes(ZIP)
+    (folder / "regulation-1.0.0-setup.exe").write_bytes(INSTALLER)
+    return subprocess.run([SBOM_WINDOWS, app, qt, "1.0.0", folder / "windows.spdx.json",
+                           folder / "regulation-1.0.0-windows-x64.zip",
+                           folder / "regulation-1.0.0-setup.exe"],
+                          env=env, capture_output=True, text=True)
+
+
+def windows_text(folder, build=None, extra=()):
+    """scripts/release/sbom-windows's document, as it writes it, of the small Windows folder."""
+    done = windows_run(folder, build, extra)
+    if done.returncode:
+        raise subprocess.CalledProcessError(done.returncode, done.args, done.stdout, done.stderr)
+    return (Path(folder) / "windows.spdx.json").read_text()
 
 
 def make_windows(folder):
@@ -611,7 +641,7 @@ def relations(document):
 
 
 class Documents(unittest.TestCase):
-    """What scripts/release/sbom writes: sound to our check, with the licences
+    """What the bills' scripts write: sound to our check, with the licences
     concluded from the files, and what scanners match the packages by."""
 
     @classmethod
@@ -630,7 +660,9 @@ class Documents(unittest.TestCase):
                 self.assertEqual(spdx_check.faults(document, *SpdxCheck.lists), [])
 
     def test_program_holds_its_analysed_files(self):
-        for name, document, count in [("deb", self.deb, 4), ("windows", self.windows, 4)]:
+        app = Path(self.folder.name) / "windows" / "app"
+        in_folder = sum(1 for path in app.rglob("*") if path.is_file())
+        for name, document, count in [("deb", self.deb, 4), ("windows", self.windows, in_folder)]:
             with self.subTest(name):
                 program = element(document, "SPDXRef-Package-regulation")
                 self.assertTrue(program["filesAnalyzed"])
@@ -700,6 +732,173 @@ class Documents(unittest.TestCase):
         self.assertEqual(again, self.deb)
         spaces = {d["documentNamespace"] for d in (self.deb, later, other)}
         self.assertEqual(len(spaces), 3)
+
+
+def sha256(data):
+    return hashlib.sha256(data).hexdigest()
+
+
+class ReleasedFiles(unittest.TestCase):
+    """Each document names the files released, by name and SHA-256: the .deb;
+    the zip and the installer, which hold the program's folder, the
+    installer NSIS's stub as well."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.TemporaryDirectory()
+        folder = Path(cls.folder.name)
+        cls.deb, _ = make_deb(folder / "deb")
+        cls.deb_bytes = (folder / "deb" / "r.deb").read_bytes()
+        cls.windows = make_windows(folder / "windows")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.folder.cleanup()
+
+    def test_described_packages_are_the_files(self):
+        stub = Path(sbom.NSIS_STUB).read_bytes()
+        for name, document, ident, file_name, data in [
+                ("deb", self.deb, "SPDXRef-Package-regulation", "r.deb", self.deb_bytes),
+                ("zip", self.windows, "SPDXRef-Package-regulation-zip",
+                 "regulation-1.0.0-windows-x64.zip", ZIP),
+                ("installer", self.windows, "SPDXRef-Package-regulation-setup",
+                 "regulation-1.0.0-setup.exe", INSTALLER),
+                ("NSIS's stub", self.windows, "SPDXRef-Package-nsis-stub",
+                 sbom.NSIS_STUB.lstrip("/"), stub)]:
+            with self.subTest(name):
+                package = element(document, ident)
+                self.assertEqual(package["packageFileName"], file_name)
+                sums = {c["algorithm"]: c["checksumValue"] for c in package["checksums"]}
+                self.assertEqual(sums, {"SHA1": hashlib.sha1(data).hexdigest(),
+                                        "SHA256": sha256(data)})
+        self.assertEqual(self.deb["documentDescribes"], ["SPDXRef-Package-regulation"])
+        self.assertEqual(self.windows["documentDescribes"],
+                         ["SPDXRef-Package-regulation-zip", "SPDXRef-Package-regulation-setup"])
+
+    def test_release_check_finds_the_files(self):
+        # scripts/release/spdx_check.py --released, as scripts/release/release runs it.
+        folder = Path(self.folder.name)
+        for name, document, dist in [("deb", self.deb, folder / "deb"),
+                                     ("windows", self.windows, folder / "windows")]:
+            with self.subTest(name):
+                self.assertEqual(spdx_check.released_faults(document, dist), [])
+        with tempfile.TemporaryDirectory() as dist:
+            for name, data in [("regulation-1.0.0-windows-x64.zip", ZIP),
+                               ("regulation-1.0.0-setup.exe", INSTALLER[:-1] + b"!")]:
+                Path(dist, name).write_bytes(data)
+            found = spdx_check.released_faults(self.windows, dist)
+            self.assertEqual(len(found), 1, found)
+            self.assertIn("SPDXRef-Package-regulation-setup: SHA256", found[0])
+            Path(dist, "regulation-1.0.0-windows-x64.zip").unlink()
+            self.assertEqual(len(spdx_check.released_faults(self.windows, dist)), 2)
+
+    def test_installer_holds_the_folder_and_nsis_stub(self):
+        found = relations(self.windows)
+        program, stub = "SPDXRef-Package-regulation", "SPDXRef-Package-nsis-stub"
+        holds = {(whole, part) for whole, kind, part in found if kind == "CONTAINS"
+                 and part in (program, stub)}
+        self.assertEqual(holds, {("SPDXRef-Package-regulation-zip", program),
+                                 ("SPDXRef-Package-regulation-setup", program),
+                                 ("SPDXRef-Package-regulation-setup", stub)})
+        package = element(self.windows, stub)
+        self.assertEqual(package["licenseConcluded"], "Zlib AND CPL-1.0")
+        owner = dpkg_query("nsis-common", "Version")
+        self.assertEqual(package["versionInfo"], owner)
+        self.assertEqual(locators(package), [
+            f"pkg:deb/debian/nsis-common@{owner.replace('+', '%2B')}?arch=all"
+            f"&distro={sbom.distro()}#{sbom.NSIS_STUB.lstrip('/')}"])
+        # The installer is under the folder's licences and NSIS's.
+        setup = element(self.windows, "SPDXRef-Package-regulation-setup")["licenseConcluded"]
+        folder = element(self.windows, program)["licenseConcluded"]
+        self.assertEqual(set(setup.split(" AND ")),
+                         set(folder.split(" AND ")) | {"Zlib", "CPL-1.0"})
+
+
+FREETYPE_COPYRIGHT = "Copyright (C) 2006-2024 by David Turner, Robert Wilhelm, and Werner Lemberg."
+
+
+def with_freetype(text):
+    """Qt's document with the windows plugin's part as FreeType's."""
+    part = text.index("PackageName: Windows_Attribution_helper")
+    head, tail = text[:part], text[part:]
+    tail = tail.replace("PackageLicenseConcluded: MIT", "PackageLicenseConcluded: FTL", 1)
+    tail = tail.replace("PackageCopyrightText: NOASSERTION",
+                        f"PackageCopyrightText: <text>{FREETYPE_COPYRIGHT}</text>", 1)
+    return head + tail
+
+
+class Licences(unittest.TestCase):
+    """The folder's licenses/: the text of every licence that the document
+    names, the components' notices, Debian's copyright files; a document
+    that names a licence whose text does not ship is refused."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.TemporaryDirectory()
+        done = windows_run(Path(cls.folder.name), change_qt=with_freetype)
+        assert done.returncode == 0, done.stderr
+        cls.app = Path(cls.folder.name) / "app"
+        cls.document = json.loads((Path(cls.folder.name) / "windows.spdx.json").read_text())
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.folder.cleanup()
+
+    def test_every_licence_named_has_its_text(self):
+        named = sbom.named_licenses(self.document)
+        # Qt's, its parts', FreeType's, NSIS's, the program's; an
+        # exception of a licence counts as one.
+        self.assertTrue({"MIT", "LGPL-3.0-only", "GPL-2.0-only", "Zlib", "FTL", "CPL-1.0",
+                         "LicenseRef-Qt-Commercial", "LicenseRef-SHA1-Public-Domain"} <= named,
+                        named)
+        texts = sbom.license_texts()
+        for ident in sorted(named):
+            with self.subTest(ident):
+                shipped = (self.app / "licenses" / f"{ident}.txt").read_text()
+                self.assertEqual(shipped.strip(), (texts / f"{ident}.txt").read_text().strip())
+        self.assertEqual(sbom.unshipped_licenses(self.document), [])
+
+    def test_exception_counts_as_a_licence(self):
+        document = copy.deepcopy(SOUND)
+        document["files"][0]["licenseConcluded"] = "GPL-3.0-or-later WITH GCC-exception-3.1"
+        document["files"].append({"fileName": "./licenses/GPL-3.0-or-later.txt"})
+        self.assertIn("GCC-exception-3.1", sbom.unshipped_licenses(document))
+        self.assertNotIn("GPL-3.0-or-later", sbom.unshipped_licenses(document))
+
+    def test_notices_name_copyrights_and_freetypes_credit(self):
+        notices = (self.app / "licenses" / "NOTICES.txt").read_text()
+        for words in ["(C) 1995-2024 Jean-loup Gailly and Mark Adler", "Copyright (C) Dominik Reichl",
+                      FREETYPE_COPYRIGHT,
+                      "Portions of this software are copyright \u00a9 2024 The FreeType Project "
+                      "(www.freetype.org). All rights reserved.",
+                      "Copyright (c) 2026 the regulation developers"]:
+            with self.subTest(words):
+                self.assertIn(words, notices)
+        # The notices and Debian's copyright files are among the files the
+        # document lists.
+        files = {f["fileName"] for f in self.document["files"]}
+        self.assertIn("./licenses/NOTICES.txt", files)
+        for name, copyright_file in [("nsis-common", "/usr/share/doc/nsis-common/copyright"),
+                                     ("qt6-base", "/usr/share/doc/qt6-base-dev/copyright")]:
+            with self.subTest(name):
+                shipped = self.app / "licenses" / "debian" / f"{name}.copyright.txt"
+                self.assertEqual(shipped.read_bytes(), Path(copyright_file).read_bytes())
+                self.assertIn(f"./licenses/debian/{name}.copyright.txt", files)
+
+    def test_a_licence_with_no_text_is_refused(self):
+        for what, change, drop, words in [
+                ("a text taken out of the folder", with_freetype, ["licenses/FTL.txt"], "FTL"),
+                ("NSIS's licence's text taken out", lambda text: text,
+                 ["licenses/CPL-1.0.txt"], "CPL-1.0"),
+                ("a licence of which no text is known",
+                 lambda text: text.replace("PackageLicenseConcluded: MIT",
+                                           "PackageLicenseConcluded: Beerware"), [],
+                 "Beerware")]:
+            with self.subTest(what), tempfile.TemporaryDirectory() as folder:
+                done = windows_run(Path(folder), change_qt=change, drop=drop)
+                self.assertNotEqual(done.returncode, 0)
+                self.assertIn(words, done.stderr)
+                self.assertFalse((Path(folder) / "windows.spdx.json").exists())
 
 
 class QtDocument(unittest.TestCase):

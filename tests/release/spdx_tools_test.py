@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""SPDX's own Go library (scripts/release/spdx-validate) reads the bills of materials
-that scripts/release/sbom writes, and names the faults of broken documents that it
-checks; with scripts/release/spdx_check.py, the checks make release runs, a document
-of the old shape, with files in a package whose files were not analysed, is
+"""SPDX's own Go library (scripts/release/spdx-validate) reads the bills of
+materials that scripts/release/sbom-debian and sbom-windows write, and names
+the faults of broken documents that it checks; with
+scripts/release/spdx_check.py, the checks make release runs, a document of
+the old shape, with files in a package whose files were not analysed, is
 rejected. Exits 77, skipped, where Debian's package of the library is not
 installed (Debian 12 has none).
 

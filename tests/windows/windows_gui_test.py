@@ -22,41 +22,70 @@ server of its own:
    twice the band, the valve is driven open, and the bar, read from the
    screen, fills within a few seconds. For a minute then, REAL is typed to
    either side of the band in turn: the photographs show the bar driven to
-   0 % and to 100 %, each in about Travel seconds, with the lamp of the
-   direction lit red; the program runs on and shows nothing but its window.
+   0 % and to 100 % with the lamp of the direction lit red, each travel
+   taking Travel seconds within 10 %, as the bar's fill from 10 % to 90 %
+   tells it; the program runs on and shows nothing but its window.
    Meanwhile a UI Automation client of the tests' own
    (LISTENER, tests/windows/uia_listener.cpp) subscribes to the window's
    notifications, as a screen reader does, and what it got is printed. The
    valve's starts and stops must reach UI Automation as notifications of
-   the kind Other, processed All (Qt's polite announcement), each once:
-   as the client hears them where it can subscribe, else as Wine's trace
-   of its UiaRaiseNotificationEvent shows them (Wine 10's is a stub, which
-   traces its arguments and raises nothing).
+   the kind Other, processed All (Qt's polite announcement), each once,
+   with one drive message for each travel, OPEN and CLOSE in turn: as the
+   client hears them where it can subscribe, else as Wine's trace of its
+   UiaRaiseNotificationEvent shows them (Wine 10's is a stub, which traces
+   its arguments and raises nothing).
 4. At each display scale a Windows laptop may run at (100 % to 200 %, the
    registry's LogPixels), the window takes its design size scaled, and
    every caption of its layout is read back, as written, from its
    photograph (tests/support/caption_ocr.py, by OCR): a glyph drawn with columns
    missing reads as another letter.
    Passed off as Windows 11, it keeps every field's width in the layout.
-5. The uninstaller removes all it installed.
+5. The uninstaller removes every file it installed, and leaves a file of
+   the user's in its folder.
+6. The zip, unpacked into a fresh folder, runs from there: its program
+   opens its window and loads Qt's plugins from that folder. Its
+   regulation.exe is a GUI program and carries the program's icon and its
+   version information.
 
-Screenshots of both windows are left in OUT. Prints one line per check and
+What the installer writes that a Windows user sees is read back: the entry
+in Apps & features (name, version, publisher, icon) and the Start-menu
+entry with the program it starts.
+
+SETUP.EXE's name gives the version, and the zip lies beside it. Screenshots
+of both windows are left in OUT. Prints one line per check and
 'N passed, N failed' at the end; exits 1 if any check failed.
 """
 
 import os
 import re
 import struct
+import shutil
 import subprocess
 import sys
 import time
+import zipfile
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
 import caption_ocr  # noqa: E402  (found in tests/support)
 
 INSTALL_DIR = "C:\\Program Files\\Regulation"
-UI_FILE = Path(__file__).resolve().parents[2] / "ui" / "URegul.ui"
+ROOT = Path(__file__).resolve().parents[2]
+UI_FILE = ROOT / "ui" / "URegul.ui"
+# The icon the program's file and its entries show.
+ICON = ROOT / "ui" / "icons" / "regulation.ico"
+# The name and publisher the installer registers (data/regulation.nsi) and
+# the program's version information holds (ui/regulation.rc.in).
+NAME, PUBLISHER = "Regulation", "the regulation developers"
+# A fresh folder the zip is unpacked into.
+UNPACKED_DIR = "C:\\Unpacked"
+# s of a whole travel at Travel 1, as typed.
+TRAVEL = 1.0
+# s between two messages of the valve's movement at least
+# (ui/accessibility/AnnouncementPacer.h).
+MESSAGE_GAP = 4.5
+# The message that a forced travel starts with, by its lamp.
+DRIVES = {"OPEN": "OPEN: valve driven fully open", "CLOSE": "CLOSE: valve driven fully closed"}
 # The display's scale as Windows keeps it: dots per inch, 96 being 100 %.
 DESKTOP_KEY = "HKCU\\Control Panel\\Desktop"
 SCALES = (96, 120, 144, 168, 192)
@@ -342,25 +371,44 @@ def watch_travel(window, out, seconds):
 
 def travel(seen, lamp, full):
     """A travel, as the photographs show it: the lamp of its direction lit
-    alone, then the bar at its end (full or empty). The time from the first
-    photograph with the lamp lit to the first with the bar at its end, or
-    None if either never came."""
-    lit = next((at for at, _, lamps in seen if lamps == {lamp}), None)
+    alone, then the bar at its end (full or empty). The time the whole travel
+    takes, from the bar's fill while it lies between 10 % and 90 %: its
+    slope against the photographs' times, fitted by least squares, so that
+    no photograph's lateness, about a tenth of a second under Wine, counts
+    whole. None if the lamp never lit, the bar never got to its end, or
+    fewer than three photographs saw it in between."""
+    lit = next((i for i, (_, _, lamps) in enumerate(seen) if lamps == {lamp}), None)
     if lit is None:
         return None
-    at_end = next((at for at, filled, _ in seen
-                   if at >= lit and (filled >= 0.97 if full else filled <= 0.03)), None)
-    return None if at_end is None else at_end - lit
+    end = next((i for i in range(lit, len(seen))
+                if (seen[i][1] >= 0.97 if full else seen[i][1] <= 0.03)), None)
+    if end is None:
+        return None
+    # From the photograph before the lamp lit: the bar may have moved by then.
+    between = [(at, filled) for at, filled, _ in seen[max(lit - 1, 0):end + 1]
+               if 0.1 <= filled <= 0.9]
+    if len(between) < 3:
+        return None
+    mean_at = sum(at for at, _ in between) / len(between)
+    mean_filled = sum(filled for _, filled in between) / len(between)
+    spread = sum((at - mean_at) ** 2 for at, _ in between)
+    slope = sum((at - mean_at) * (filled - mean_filled) for at, filled in between) / spread
+    return 1 / abs(slope) if slope else None
 
 
-def forced_travels(window, image, program, out, listener, trace, seconds=60):
+def forced_travels(window, image, program, out, listener, trace, seconds=66):
     """REAL typed to either side of the band, in turn, for a minute at Travel
-    1: the valve is driven fully closed and fully open, each travel in about
-    Travel seconds, with the lamp of its direction lit, as the photographs
-    show them; its every start and stop is told to assistive tools, here as
-    UI Automation notifications while the listener listens. Nothing may
-    crash, and nothing may speak to the operator."""
+    1: the valve is driven fully closed and fully open, each travel in
+    Travel seconds within 10 %, with the lamp of its direction lit, as the
+    photographs show them; its every start and stop is told to assistive
+    tools, here as UI Automation notifications while the listener listens.
+    Nothing may crash, and nothing may speak to the operator. A travel
+    starts no sooner than two of the pacer's gaps after the one before: its
+    start and its stop are then each told, whatever the gap."""
     shown = visible_windows()
+    # The fill before, and its messages, told and done with.
+    time.sleep(2 * MESSAGE_GAP + 1)
+    traced = len(trace.read_text(errors="replace"))
     listening = subprocess.Popen(["wine", listener, str(seconds + 15)], stdout=subprocess.PIPE,
                                  text=True)
     setup = []
@@ -371,6 +419,7 @@ def forced_travels(window, image, program, out, listener, trace, seconds=60):
     deadline = time.monotonic() + seconds
     travels, times = [], []
     while time.monotonic() < deadline and program.poll() is None:
+        typed = time.monotonic()
         closing = len(travels) % 2 == 0  # the bar starts full
         type_into(window, image, *FIELDS["REAL"], "40.0" if closing else "20.0")
         # The step comes with the controller's next period, up to a second
@@ -380,6 +429,7 @@ def forced_travels(window, image, program, out, listener, trace, seconds=60):
         travels.append(taken)
         if taken is not None:
             times.append(taken)
+        time.sleep(max(0.0, typed + 2 * MESSAGE_GAP + 1.5 - time.monotonic()))
     check(f"{len(travels)} forced travels at Travel 1 in {seconds} s: the program runs on",
           program.poll() is None,
           "" if program.poll() is None else f"ended with exit {program.poll()}")
@@ -388,21 +438,23 @@ def forced_travels(window, image, program, out, listener, trace, seconds=60):
           f"travels {missed} of {len(travels)} did not" if missed else
           f"{len(travels) // 2 + len(travels) % 2} to 0 % under CLOSE, "
           f"{len(travels) // 2} to 100 % under OPEN")
-    # A photograph takes about a tenth of a second under Wine: a travel of
-    # one second is seen to take 0.6 s to 1.6 s.
-    check("each full travel takes about Travel, 1 s", times and all(0.6 <= t <= 1.6 for t in times),
-          f"{min(times):.2f} s to {max(times):.2f} s" if times else "none seen")
+    check(f"each full travel takes Travel, {TRAVEL:g} s, within 10 %",
+          times and all(abs(t - TRAVEL) <= 0.1 * TRAVEL for t in times),
+          ", ".join(f"{t:.2f} s" for t in times) if times else "none seen")
     new = visible_windows() - shown
     check("and shows no message", not new,
           ", ".join(run("xdotool", "getwindowname", w).strip() for w in new))
     heard = "".join(setup) + listening.communicate(timeout=seconds + 120)[0]
-    movement_notified(heard, trace.read_text(errors="replace"))
+    drives = [DRIVES["CLOSE" if i % 2 == 0 else "OPEN"] for i in range(len(travels))]
+    movement_notified(heard, trace.read_text(errors="replace")[traced:], drives)
 
 
-def movement_notified(heard, trace):
+def movement_notified(heard, trace, drives):
     """What the listener heard, printed; the notifications of the valve's
     movement checked as the client heard them, or else as Wine's trace shows
-    them raised."""
+    them raised: each of the kind Other, processed All, none twice in a row,
+    and the drive messages those of the travels typed (`drives`), in their
+    order."""
     for line in heard.splitlines():
         if not line.startswith("notification:"):
             print("      listener: " + line, flush=True)
@@ -422,13 +474,13 @@ def movement_notified(heard, trace):
              call[:2] != (KIND_OTHER, PROCESSING_ALL)]
     # The pacer never tells the same message twice in a row.
     doubled = [a for a, b in zip(texts, texts[1:]) if a == b]
-    drives = {"OPEN: valve driven fully open", "CLOSE: valve driven fully closed"}
+    told = [text for text in texts if text in DRIVES.values()]
     check(f"the valve's starts and stops reach UI Automation, {source}",
-          bool(calls) and not wrong and not doubled and drives <= set(texts),
+          bool(calls) and not wrong and not doubled,
           f"not movement or not (Other, All): {wrong}" if wrong else
-          f"twice in a row: {doubled}" if doubled else
-          f"no {sorted(drives - set(texts))}" if drives - set(texts) else
-          f"{len(calls)}" if calls else "none")
+          f"twice in a row: {doubled}" if doubled else f"{len(calls)}" if calls else "none")
+    check(f"one drive message for each of the {len(drives)} travels, OPEN and CLOSE in turn",
+          drives and told == drives, f"told {told}")
 
 
 def scaled(length, dpi):
@@ -580,10 +632,195 @@ def install_into_program_files(setup):
     return installed
 
 
+def pe_image(data):
+    """What Windows reads from a program's file: its subsystem (2 for a GUI
+    program, 3 for a console one) and its resources, {type: {id: bytes}}."""
+    lfanew = struct.unpack_from("<I", data, 0x3C)[0]
+    if data[lfanew:lfanew + 4] != b"PE\0\0":
+        raise ValueError("no PE signature")
+    sections, optional_size = struct.unpack_from("<H12xH", data, lfanew + 6)
+    optional = lfanew + 24
+    magic, = struct.unpack_from("<H", data, optional)
+    subsystem, = struct.unpack_from("<H", data, optional + 68)
+    directories = optional + (112 if magic == 0x20B else 96)
+    resource_rva, _ = struct.unpack_from("<II", data, directories + 2 * 8)
+    table = optional + optional_size
+    spans = [struct.unpack_from("<8xIIII", data, table + 40 * i) for i in range(sections)]
+
+    def offset(rva):
+        for size, address, raw_size, raw in spans:
+            if address <= rva < address + max(size, raw_size):
+                return raw + rva - address
+        raise ValueError(f"RVA {rva:#x} in no section")
+
+    root = offset(resource_rva) if resource_rva else None
+
+    def directory(at):
+        named, ids = struct.unpack_from("<12xHH", data, at)
+        for i in range(named + ids):
+            name, target = struct.unpack_from("<II", data, at + 16 + 8 * i)
+            yield name, target
+
+    resources = {}
+    if root is not None:
+        for kind, kinds in directory(root):
+            for name, names in directory(root + (kinds & 0x7FFFFFFF)):
+                for _, entry in directory(root + (names & 0x7FFFFFFF)):
+                    rva, size = struct.unpack_from("<II", data, root + entry)
+                    resources.setdefault(kind, {})[name] = data[offset(rva):offset(rva) + size]
+    return subsystem, resources
+
+
+def version_strings(block):
+    """The text values of a VS_VERSIONINFO resource, by name, and its fixed
+    part's file version as four numbers."""
+    strings, fixed = {}, None
+
+    def walk(at, end):
+        nonlocal fixed
+        while at + 6 <= end:
+            length, value_length, text = struct.unpack_from("<HHH", block, at)
+            if length == 0:
+                break
+            key_end = at + 6
+            while block[key_end:key_end + 2] != b"\0\0":
+                key_end += 2
+            key = block[at + 6:key_end].decode("utf-16-le")
+            value = (key_end + 2 + 3) & ~3
+            value_size = value_length * 2 if text else value_length
+            if text and value_length:
+                strings[key] = block[value:value + value_size].decode("utf-16-le").rstrip("\0")
+            elif key == "VS_VERSION_INFO" and value_length >= 52:
+                signature, _, ms, ls = struct.unpack_from("<IIII", block, value)
+                if signature == 0xFEEF04BD:
+                    fixed = (ms >> 16, ms & 0xFFFF, ls >> 16, ls & 0xFFFF)
+            walk((value + value_size + 3) & ~3, at + length)
+            at = (at + length + 3) & ~3
+
+    walk(0, len(block))
+    return strings, fixed
+
+
+def icon_images(ico):
+    """The images of an .ico file, as a program's RT_ICON resources hold them."""
+    count, = struct.unpack_from("<4xH", ico, 0)
+    images = []
+    for i in range(count):
+        size, at = struct.unpack_from("<8xII", ico, 6 + 16 * i)
+        images.append(ico[at:at + size])
+    return images
+
+
+def group_icon_images(resources):
+    """The images each of a program's icons (RT_GROUP_ICON, 14) names, from
+    its RT_ICON (3) resources: a list of lists, one for each icon."""
+    icons = resources.get(3, {})
+    groups = []
+    for group in resources.get(14, {}).values():
+        count, = struct.unpack_from("<4xH", group, 0)
+        ids = [struct.unpack_from("<12xH", group, 6 + 14 * i)[0] for i in range(count)]
+        groups.append([icons.get(i) for i in ids])
+    return groups
+
+
+def shortcut_target(lnk):
+    """The program a shell link starts, from its LinkInfo: the local base
+    path and the common path suffix; None if the link has none."""
+    if len(lnk) < 76 or lnk[:4] != b"\x4c\0\0\0":
+        return None
+    flags, = struct.unpack_from("<I", lnk, 20)
+    at = 76
+    if flags & 1:  # HasLinkTargetIDList: a size, then the list
+        at += 2 + struct.unpack_from("<H", lnk, at)[0]
+    if not flags & 2:  # HasLinkInfo
+        return None
+    _, _, info_flags, _, base, _, suffix = struct.unpack_from("<7I", lnk, at)
+    if not info_flags & 1:  # VolumeIDAndLocalBasePath
+        return None
+
+    def text(offset):
+        return lnk[at + offset:lnk.index(b"\0", at + offset)].decode("cp1252")
+
+    return text(base) + text(suffix)
+
+
+def reg_value(key, name):
+    """A registry value's text, or None."""
+    found = wine("reg", "query", key, "/v", name)
+    for line in found.stdout.splitlines() if found.returncode == 0 else ():
+        parts = line.split(None, 2)  # name, type, value
+        if len(parts) >= 2 and parts[0] == name:
+            return parts[2].strip() if len(parts) == 3 else ""
+    return None
+
+
+def carries_icon(path):
+    """Whether a program's file holds the program's icon, every image of it."""
+    if not path.is_file():
+        return False
+    _, resources = pe_image(path.read_bytes())
+    wanted = sorted(icon_images(ICON.read_bytes()))
+    return any(None not in group and sorted(group) == wanted
+               for group in group_icon_images(resources))
+
+
+def program_file(path, version):
+    """regulation.exe as Windows reads it: a GUI program, which opens no
+    console beside it, with the program's icon and version information."""
+    subsystem, resources = pe_image(path.read_bytes())
+    check("regulation.exe is a GUI program", subsystem == 2, f"subsystem {subsystem}")
+    check("regulation.exe carries the program's icon", carries_icon(path),
+          f"{len(group_icon_images(resources))} icons")
+    info = next(iter(resources.get(16, {}).values()), b"")
+    strings, fixed = version_strings(info) if info else ({}, None)
+    numbers = tuple(int(n) for n in re.findall(r"\d+", version)[:3])
+    wanted = {"ProductName": NAME, "CompanyName": PUBLISHER, "FileVersion": version,
+              "ProductVersion": version}
+    check(f"regulation.exe's version information: {NAME} {version}",
+          all(strings.get(k) == v for k, v in wanted.items()) and fixed and
+          fixed[:3] == numbers, f"{ {k: strings.get(k) for k in wanted} }, fixed {fixed}")
+
+
+def runs_from_zip(archive, version, out):
+    """The zip unpacked into a fresh folder, with no installed copy about:
+    its program opens its window and loads Qt's plugins from that folder."""
+    folder = unix_path(UNPACKED_DIR)
+    shutil.rmtree(folder, ignore_errors=True)
+    folder.mkdir(parents=True)
+    if not check("the zip is there", archive.is_file(), str(archive)):
+        return
+    with zipfile.ZipFile(archive) as unpacking:
+        unpacking.extractall(folder)
+    programs = sorted(folder.glob("*/regulation.exe"))
+    if not check("the zip holds one folder with regulation.exe", len(programs) == 1,
+                 ", ".join(str(p.relative_to(folder)) for p in programs)):
+        return
+    program_file(programs[0], version)
+    unpacked = UNPACKED_DIR + "\\" + programs[0].parent.name
+    trace = out / "zip-trace.log"
+    shown = visible_windows()
+    with open(trace, "w", encoding="utf-8") as stderr:
+        running = subprocess.Popen(["wine", unpacked + "\\regulation.exe"], stderr=stderr,
+                                   env=dict(os.environ, LC_ALL="C", WINEDEBUG="+loaddll"))
+    window = find_window("Regulation", 60)
+    check("the program unpacked from the zip opens its window",
+          window is not None and window not in shown)
+    time.sleep(1.5)
+    loaded = trace.read_text(encoding="utf-8", errors="replace").lower()
+    for plugin in PLUGINS:
+        check(f"and loads {plugin} from the unpacked folder",
+              (unpacked + "\\" + plugin).lower().replace("\\", "\\\\") in loaded)
+    running.terminate()
+    end_wine()
+    running.wait()
+
+
 def main():
     setup, linux_program, out = Path(sys.argv[1]), sys.argv[2], Path(sys.argv[3])
     listener = sys.argv[4]
     out.mkdir(parents=True, exist_ok=True)
+    version = re.fullmatch(r"regulation-(.+)-setup\.exe", setup.name).group(1)
+    archive = setup.with_name(f"regulation-{version}-windows-x64.zip")
 
     # 1. The silent installs.
     refused_on_older_windows(setup)
@@ -613,6 +850,21 @@ def main():
     key = wine("reg", "query", UNINSTALL_KEY, "/v", "UninstallString")
     check("registered among the installed programs", key.returncode == 0 and
           "Uninstall.exe" in key.stdout, key.stdout.strip().splitlines()[-1:] or key.stderr)
+    # What Apps & features shows of it, and what the Start-menu entry starts.
+    entry = {name: reg_value(UNINSTALL_KEY, name)
+             for name in ("DisplayName", "DisplayVersion", "Publisher", "DisplayIcon")}
+    check(f"Apps & features shows {NAME} {version} by {PUBLISHER}",
+          (entry["DisplayName"], entry["DisplayVersion"], entry["Publisher"]) ==
+          (NAME, version, PUBLISHER), str(entry))
+    icon = (entry["DisplayIcon"] or "").split(",")[0].strip('"')
+    check("Apps & features shows the program's icon",
+          icon.lower() == (INSTALL_DIR + "\\regulation.exe").lower() and
+          carries_icon(unix_path(icon)), str(entry["DisplayIcon"]))
+    target = shortcut_target(lnk)
+    check("Start-menu entry starts the installed program",
+          (target or "").lower() == (INSTALL_DIR + "\\regulation.exe").lower(), str(target))
+    install_dir = unix_path(INSTALL_DIR)
+    installed_files = sorted(p for p in install_dir.rglob("*") if p.is_file())
     if not program.is_file():
         return
 
@@ -665,16 +917,27 @@ def main():
     text_at_scales(INSTALL_DIR + "\\regulation.exe", out)
     layout_on_windows_11(INSTALL_DIR + "\\regulation.exe", out)
 
-    # 5. The uninstall: the uninstaller runs a copy of itself, whose end
-    # wineserver -w waits for.
+    # 5. The uninstall, with a file of the user's left in the folder: the
+    # uninstaller runs a copy of itself, whose end wineserver -w waits for.
+    users = install_dir / "my notes.txt"
+    users.write_text("the user's own\n", encoding="utf-8")
     removed = wine(str(uninstaller), "/S")
     run("wineserver", "-w")
-    install_dir = unix_path(INSTALL_DIR)
     check("uninstaller ran silently", removed.returncode == 0, f"exit {removed.returncode}")
-    check("install folder removed", not install_dir.exists(),
-          ", ".join(str(p) for p in install_dir.rglob("*")) if install_dir.exists() else "")
+    left = [p for p in installed_files if p.exists()]
+    check(f"every one of the {len(installed_files)} files installed removed",
+          installed_files and not left, ", ".join(str(p) for p in left))
+    check("the user's file left in the folder, alone",
+          users.is_file() and users.read_text(encoding="utf-8") == "the user's own\n" and
+          [p for p in install_dir.rglob("*")] == [users],
+          ", ".join(str(p) for p in install_dir.rglob("*")) if install_dir.exists() else
+          "the folder is gone")
     check("Start-menu entry removed", not shortcut.exists())
     check("unregistered", wine("reg", "query", UNINSTALL_KEY).returncode != 0)
+    shutil.rmtree(install_dir, ignore_errors=True)
+
+    # 6. The zip, with nothing installed.
+    runs_from_zip(archive, version, out)
 
 
 if __name__ == "__main__":
