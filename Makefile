@@ -86,10 +86,13 @@ lint: strict-clang
 	    { grep -v '^[0-9]* warnings\? generated\.$$' || true; }
 
 # Every build directory the targets here create.
+# make root-check's root is root's, and goes as it came, through
+# scripts/roots/debian-root.
 clean:
 	rm -rf $(BUILD) $(STRICT_GCC_BUILD) $(STRICT_CLANG_BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) \
-	    $(BENCH_BUILD) $(BENCH_BUILD)-portable $(PACKAGE_BUILD) $(ROOT_BUILD) $(WINDOWS_BUILD) \
-	    $(MUTATE_BUILD) $(MUTATE_BUILD)-windows
+	    $(BENCH_BUILD) $(BENCH_BUILD)-portable $(PACKAGE_BUILD) $(WINDOWS_BUILD) \
+	    $(MUTATE_BUILD) $(MUTATE_BUILD)-windows $(RELEASE_BUILD)
+	[ ! -e $(ROOT_BUILD) ] || scripts/roots/debian-root remove $(ROOT_BUILD)
 
 # Sanitized builds, each in a directory of its own and built with clang: the
 # sanitizers and the fuzzer runtime come with clang (scripts/setup/install-deps).
@@ -181,12 +184,21 @@ PACKAGE_VERSION = $(shell awk 'NR == 1 { gsub(/[()]/, "", $$2); print $$2 }' deb
 PACKAGE_ARCH = $(shell dpkg --print-architecture)
 PACKAGE_DEB = $(PACKAGE_BUILD)/$(PACKAGE_NAME)_$(PACKAGE_VERSION)_$(PACKAGE_ARCH).deb
 PACKAGE_CHANGES = $(PACKAGE_BUILD)/$(PACKAGE_NAME)_$(PACKAGE_VERSION)_$(PACKAGE_ARCH).changes
-# Root's commands, through sudo for anyone else.
-SUDO = $(if $(filter 0,$(shell id -u)),,sudo)
+# debian/control's Standards-Version is the policy that Debian 13's lintian
+# checks. Debian 12's lintian knows the policy up to 4.6.2, and says of a
+# newer one only that it cannot check it (newer-standards-version): that
+# alone is not reported by a lintian whose list of the policy's releases
+# lacks the version. Read when the recipe runs, after lintian is installed.
+STANDARDS_VERSION = $(shell awk '/^Standards-Version:/ { print $$2 }' debian/control)
+LINTIAN_STANDARDS = $$(grep -qsF '"$(STANDARDS_VERSION)' \
+    /usr/share/lintian/data/debian-policy/releases.json || echo --suppress-tags newer-standards-version)
+# Root's commands, through sudo for anyone else, with the caller's proxy
+# settings, which sudo would drop.
+SUDO = $(if $(filter 0,$(shell id -u)),,sudo --preserve-env=http_proxy,https_proxy,no_proxy,HTTP_PROXY,HTTPS_PROXY,NO_PROXY)
 package:
 	$(DEPS) test package
 	scripts/debian/build $(PACKAGE_BUILD) -us -uc -J$(JOBS)
-	lintian --fail-on error,warning --info $(PACKAGE_CHANGES)
+	lintian --fail-on error,warning --info $(LINTIAN_STANDARDS) $(PACKAGE_CHANGES)
 	bash tests/release/package_test.sh $(PACKAGE_DEB) org.example.regulation
 
 # debian/tests against the package that make package built last (it is built
@@ -237,9 +249,10 @@ release-check: package-chroot reproducible windows-reproducible
 	JOBS=$(JOBS) $(WINDOWS_ROOT) scripts/windows/qt-reproducible-check build-qt-reproducible
 
 # Every file of the release of HEAD, named with the version, in $(DIST), with
-# their bills of materials and SHA256SUMS (scripts/release/release); the work tree
-# must not differ from HEAD. SIGNING_KEY=<fingerprint> signs SHA256SUMS with
-# that key of gpg's. WINDOWS_SIGNING_CERT=<certificate.pem>
+# their bills of materials and SHA256SUMS (scripts/release/release), built in
+# a clean clone of HEAD in $(RELEASE_BUILD); the work tree must not differ
+# from HEAD, nor hold untracked files. SIGNING_KEY=<fingerprint> signs
+# SHA256SUMS with that key of gpg's. WINDOWS_SIGNING_CERT=<certificate.pem>
 # WINDOWS_SIGNING_KEY=<key.pem> sign the Windows program, its uninstaller
 # and its installer with Authenticode, timestamped by
 # WINDOWS_TIMESTAMP_URL=<RFC 3161 server> if given (scripts/windows/sign).
@@ -248,6 +261,8 @@ SIGNING_KEY ?=
 WINDOWS_SIGNING_CERT ?=
 WINDOWS_SIGNING_KEY ?=
 WINDOWS_TIMESTAMP_URL ?=
+RELEASE_BUILD ?= build-release
+release: export RELEASE_BUILD := $(RELEASE_BUILD)
 release:
 	$(DEPS) test package release
 	SIGNING_KEY=$(SIGNING_KEY) WINDOWS_SIGNING_CERT='$(WINDOWS_SIGNING_CERT)' \
