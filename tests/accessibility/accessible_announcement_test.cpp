@@ -17,6 +17,11 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
+#ifdef Q_OS_WIN
+#include <QtGui/private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
+#endif
 
 #include <vector>
 
@@ -95,10 +100,13 @@ class AccessibleAnnouncementTest : public QObject {
 private slots:
     void initTestCase() {
 #ifdef Q_OS_WIN
-        // UI Automation turns Qt's accessibility on when a client first
-        // asks for the window's provider; none asks here, so the test asks
-        // for it as such a client would have.
-        QAccessible::setActive(true);
+        // UI Automation turns Qt's accessibility on when a client first asks
+        // for a window's provider, and none asks here: turned on as Qt's own
+        // accessibility tests do.
+        QPlatformAccessibility* platform =
+            QGuiApplicationPrivate::platformIntegration()->accessibility();
+        QVERIFY2(platform, "the platform has no accessibility");
+        platform->setActive(true);
 #endif
         // On Linux the bridge turns active once it has reached the bus.
         QWidget probe;
