@@ -55,5 +55,11 @@ private slots:
     }
 };
 
+// QTEST_APPLESS_MAIN passes no argument to a variadic macro of Qt Test's: a
+// GNU extension to clang 14, C++20 to clang 19, under -Wpedantic.
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wgnu-zero-variadic-macro-arguments"
+#pragma clang diagnostic ignored "-Wc++20-extensions"
+#endif
 QTEST_APPLESS_MAIN(ApplicationTest)
 #include "application_test.moc"
