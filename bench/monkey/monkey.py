@@ -76,6 +76,13 @@ EXPECTED_OUTPUT = [
 ]
 
 
+def program_locale(locale):
+    """The locale the program runs in: C and POSIX as C.UTF-8, the same
+    numbers and texts, which Qt 6.8 would switch to by itself, with a
+    warning on stderr that would be taken for a finding."""
+    return "C.UTF-8" if locale in ("C", "POSIX") else locale
+
+
 def find_support(name):
     """A file of the tests' support (tests/support)."""
     path = os.path.join(ROOT, "tests", "support", name)
@@ -213,7 +220,7 @@ class Monkey:
         wayland = self.args.platform == "wayland"
         env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
                    QT_QPA_PLATFORM="wayland" if wayland else "xcb",
-                   LC_ALL=self.args.locale, XDG_RUNTIME_DIR=runtime,
+                   LC_ALL=program_locale(self.args.locale), XDG_RUNTIME_DIR=runtime,
                    ASAN_OPTIONS=os.environ.get(
                        "ASAN_OPTIONS", "detect_leaks=1:detect_stack_use_after_return=1"),
                    LSAN_OPTIONS="suppressions=" + find_support("lsan.supp"),
