@@ -361,10 +361,10 @@ TEST(RegulationCycle, LongRunSaturatesWithoutFault) {
 // before the limit of one full travel per period, which only the demand gets.
 TEST(RegulationCycle, BackInTheBandTheIncrementIsShownUnlimited) {
     struct Case {
-        const char* name;
+        const char* name = nullptr;
         Inputs forced, inBand;
-        const char* dLevel;
-        std::int32_t outLevel;
+        const char* dLevel = nullptr;
+        std::int32_t outLevel = 0;
     } cases[] = {
         {"forced open, then just below SET", {30.0, 20.0}, {30.0, 29.0}, "-899.722", -500},
         {"forced closed, then at the band's foot",
