@@ -73,6 +73,13 @@ LATE_MS = 100.0
 EXPECTED_OUTPUT = [
     # The accessibility bridge, while the bus is still being set up.
     (r"^qt\.accessibility\.atspi: Could not (connect|register)", "bus start-up"),
+    # sway sends a virtual keyboard's wl_keyboard.leave twice in a row for
+    # the same surface as the keyboard goes (wtype's, one a call): 1.10
+    # always, 1.7 once the window has come back from its scratchpad (seen
+    # with WAYLAND_DEBUG=client). Qt ignores the second and says so: the
+    # compositor's doing, not the program's.
+    (r"^qt\.qpa\.wayland: Ignoring unexpected wl_keyboard\.leave event\. wl_surface argument "
+     r"does not match the current focus", "sway's second leave"),
 ]
 
 
@@ -208,7 +215,6 @@ class Monkey:
         self.started = time.monotonic()
         self.output_seen = 0
         self.last_check = time.monotonic()
-        self.skipped = 0  # events the platform cannot do
         self.covered = 0  # checks that found the percentage under a chooser
 
     # --- the program -----------------------------------------------------
@@ -237,6 +243,14 @@ class Monkey:
                     return True
             return False
 
+        if wayland:
+            # One pointer for the whole run, there before the program: a new
+            # one for each click cost a Python start and the clients' wait
+            # for the seat's new pointer, a second or more under load.
+            self.pointer = subprocess.Popen(
+                ["bash", find_support("wayland_input.sh"), "pointer"], stdin=subprocess.PIPE,
+                stdout=subprocess.PIPE, text=True)
+            self.point_at("move", 0, 0)
         self.process = subprocess.Popen([self.args.program], env=env, stdout=self.errors,
                                         stderr=subprocess.STDOUT)
         if not pump(30, lambda: found() or self.process.poll() is not None) or not found():
@@ -328,6 +342,9 @@ class Monkey:
         self.scan_output()
         if status != 0:
             self.fail("end", f"the program ended with status {status}")
+        if getattr(self, "pointer", None):
+            self.pointer.stdin.close()
+            self.pointer.wait()
         self.launcher.terminate()
         self.launcher.wait()
         shutil.rmtree(self.runtime, ignore_errors=True)
@@ -376,15 +393,30 @@ class Monkey:
         subprocess.run(["bash", find_support("wayland_input.sh"), *map(str, words)],
                        check=False, capture_output=True)
 
+    def point_at(self, *words):
+        """One command to the run's virtual pointer, done when it answers."""
+        self.pointer.stdin.write(" ".join(map(str, words)) + "\n")
+        self.pointer.stdin.flush()
+        answer = self.pointer.stdout.readline().strip()
+        if answer != "done":
+            raise SystemExit(f"monkey: the pointer, asked {' '.join(map(str, words))!r}, "
+                             f"answered {answer or 'nothing (it ended)'!r}")
+
     def do_on_wayland(self, event):
-        """One event through the compositor: a virtual pointer that clicks
-        (no wheel, no drag: the tests' pointer has neither) and a virtual
-        keyboard. What cannot be done there is counted as skipped."""
+        """One event through the compositor: the run's virtual pointer, a
+        virtual keyboard, and the clipboard set by wl-copy."""
         kind = event["do"]
-        if kind in ("click", "press"):
-            x, y = self.absolute(event["x"], event["y"])
-            for _ in range(event.get("repeat", 1) if kind == "click" else 1):
-                self.wayland("click", x, y)
+        if kind == "click":
+            self.point_at("click", *self.absolute(event["x"], event["y"]),
+                          event.get("repeat", 1))
+        elif kind == "press":
+            self.point_at("press", *self.absolute(event["x"], event["y"]), event["hold"])
+        elif kind == "drag":
+            self.point_at("drag", *self.absolute(event["x"], event["y"]),
+                          *self.absolute(event["to_x"], event["to_y"]))
+        elif kind == "wheel":
+            self.point_at("wheel", *self.absolute(event["x"], event["y"]),
+                          "up" if event["up"] else "down", event["repeat"])
         elif kind == "key":
             for key in event["keys"]:
                 if "+" in key:
@@ -394,7 +426,9 @@ class Monkey:
                     self.wayland("key", key)
         elif kind == "type":
             self.wayland("type", event["text"])
-        elif kind == "clipboard" and shutil.which("wl-copy"):
+        elif kind == "clipboard":
+            # wl-copy serves the selection from a process of its own, until
+            # the next one takes it over, as xclip does on X.
             subprocess.run(["wl-copy"], input=event["text"], text=True, check=False)
         elif kind == "minimise":
             # sway has no minimised state: its scratchpad hides a window and
@@ -419,7 +453,7 @@ class Monkey:
         elif kind == "pause":
             pump(event["seconds"])
         else:
-            self.skipped += 1
+            raise SystemExit(f"monkey: no event {kind!r}")
 
     def do(self, event):
         """Does one event, given as the log holds it."""
@@ -836,7 +870,6 @@ def summary(monkey, args):
         "seconds": round(time.monotonic() - monkey.started, 1),
         "findings": len(monkey.findings),
         "half_typed_at_checks": getattr(monkey, "half_typed", 0),
-        "skipped_events": monkey.skipped,
         "percentage_covered_at_checks": monkey.covered,
         "posted_calls": len(rtt),
         "rtt_ms_median": round(statistics.median(rtt), 2) if rtt else None,
@@ -884,7 +917,7 @@ def main():
 
     if os.environ.get("MONKEY_SESSION") != "1":
         # An X server, a D-Bus session and an accessibility bus of the run's own.
-        tools = ("swaymsg", "wtype", "grim") if args.platform == "wayland" else ("xdotool", "xclip")
+        tools = ("swaymsg", "wtype", "grim", "wl-copy") if args.platform == "wayland" else ("xdotool", "xclip")
         for tool in tools + ("dbus-run-session", LAUNCHER, PYTHON):
             if not shutil.which(tool):
                 print(f"SKIP: monkey: missing {tool}: run scripts/setup/install-deps monkey",
