@@ -224,12 +224,17 @@ class Monkey:
         self.runtime = runtime
         self.launcher = subprocess.Popen([LAUNCHER, "--launch-immediately"])
         wayland = self.args.platform == "wayland"
+        sanitizer = "detect_leaks=1:detect_stack_use_after_return=1"
+        if wayland:
+            # libwayland-client, Qt's Wayland plugin and Mesa keep no frame
+            # pointers: the fast unwinder stops in libwayland-client, short
+            # of the Qt functions that tests/support/lsan.supp names.
+            sanitizer += ":fast_unwind_on_malloc=0"
         env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
                    QT_QPA_PLATFORM="wayland" if wayland else "xcb",
                    LC_ALL=program_locale(self.args.locale), XDG_RUNTIME_DIR=runtime,
-                   ASAN_OPTIONS=os.environ.get(
-                       "ASAN_OPTIONS", "detect_leaks=1:detect_stack_use_after_return=1"),
-                   LSAN_OPTIONS="suppressions=" + find_support("lsan.supp"),
+                   ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", sanitizer),
+                   LSAN_OPTIONS="print_suppressions=0:suppressions=" + find_support("lsan.supp"),
                    UBSAN_OPTIONS="print_stacktrace=1")
         self.errors_path = self.args.log + ".stderr"
         self.errors = open(self.errors_path, "w")
@@ -311,28 +316,24 @@ class Monkey:
                 self.process.wait()
         if self.process.poll() is None:
             try:
-                from Xlib import X, display, protocol
-                screen = display.Display()
-                window = screen.create_resource_object("window", int(self.xid))
-                protocols = screen.intern_atom("WM_PROTOCOLS")
-                delete = screen.intern_atom("WM_DELETE_WINDOW")
-                message = protocol.event.ClientMessage(
-                    window=window, client_type=protocols, data=(32, [delete, X.CurrentTime, 0,
-                                                                     0, 0]))
-                window.send_event(message)
-                screen.flush()
-                screen.close()
+                self.send_close()
                 closed = time.monotonic()
                 try:
                     self.process.wait(20)
                 except subprocess.TimeoutExpired:
-                    # Where it is stuck, for the finding, then a while longer.
+                    # Where it is stuck, for the finding: whether the window
+                    # is still mapped (the close not taken) or gone (taken,
+                    # and something else keeps the program), what the program
+                    # still shows, and whether a second close is taken.
+                    self.log.write({"stuck_after_close": self.still_shown()})
                     if shutil.which("gdb"):
-                        with open(self.args.log + ".stuck.txt", "w") as stuck:
-                            subprocess.run(["gdb", "-p", str(self.process.pid), "-batch", "-ex",
-                                            "thread apply all bt 20"], stdout=stuck,
-                                           stderr=subprocess.STDOUT, check=False)
-                    self.process.wait(160)
+                        self.where_stuck()
+                    self.send_close()
+                    try:
+                        self.process.wait(20)
+                    finally:
+                        self.log.write({"second_close_taken": self.process.poll() is not None})
+                    self.process.wait(140)
                 self.log.write({"ended_after_close_s": round(time.monotonic() - closed, 2)})
             except subprocess.TimeoutExpired:
                 self.fail("end", "the program did not end when its window was closed")
@@ -348,6 +349,57 @@ class Monkey:
         self.launcher.terminate()
         self.launcher.wait()
         shutil.rmtree(self.runtime, ignore_errors=True)
+
+    def send_close(self):
+        """WM_DELETE_WINDOW to the shown window, as a window manager sends it."""
+        from Xlib import X, display, protocol
+        screen = display.Display()
+        window = screen.create_resource_object("window", int(self.xid))
+        protocols = screen.intern_atom("WM_PROTOCOLS")
+        delete = screen.intern_atom("WM_DELETE_WINDOW")
+        message = protocol.event.ClientMessage(
+            window=window, client_type=protocols, data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+        window.send_event(message)
+        screen.flush()
+        screen.close()
+
+    def where_stuck(self):
+        """gdb's look at a program that does not end: every thread's stack,
+        and what of Qt's could refuse a close (a modal window, a popup) or
+        keep the program after it (the windows that still count as open)."""
+        asks = ["thread apply all bt 20"]
+        for name, symbol in (("modal window", "_ZN15QGuiApplication11modalWindowEv"),
+                             ("active modal widget", "_ZN12QApplication17activeModalWidgetEv"),
+                             ("active popup", "_ZN12QApplication17activePopupWidgetEv"),
+                             ("focus window", "_ZN15QGuiApplication11focusWindowEv"),
+                             ("active window", "_ZN12QApplication12activeWindowEv")):
+            asks += [f"echo {name}: ", f"print ((void *(*)()) {symbol})()"]
+        asks += ["echo quit on last window closed: ",
+                 "print (int) ((char (*)()) _ZN15QGuiApplication22quitOnLastWindowClosedEv)()"]
+        command = ["gdb", "-p", str(self.process.pid), "-batch"]
+        for ask in asks:
+            command += ["-ex", ask]
+        with open(self.args.log + ".stuck.txt", "w") as stuck:
+            subprocess.run(command, stdout=stuck, stderr=subprocess.STDOUT, check=False)
+
+    def still_shown(self):
+        """The closed window's map state, and the program's top levels as the
+        bus has them: role, title, and whether shown or modal."""
+        mapped = subprocess.run(["xwininfo", "-id", str(self.xid)], capture_output=True,
+                                text=True).stdout
+        state = re.search(r"Map State: (\w+)", mapped)
+        tops = []
+        try:
+            for index in range(self.app.childCount):
+                top = self.app[index]
+                if top is not None:
+                    states = top.getState()
+                    tops.append({"role": top.getRoleName(), "name": top.name,
+                                 "showing": states.contains(self.window.pyatspi.STATE_SHOWING),
+                                 "modal": states.contains(self.window.pyatspi.STATE_MODAL)})
+        except Exception as error:  # the bus may not answer a stuck program
+            tops.append({"error": str(error)[:120]})
+        return {"map_state": state.group(1) if state else mapped[:80], "top_levels": tops}
 
     def fail(self, where, what):
         finding = {"finding": what, "where": where, "after_event": self.event_count,
@@ -917,7 +969,8 @@ def main():
 
     if os.environ.get("MONKEY_SESSION") != "1":
         # An X server, a D-Bus session and an accessibility bus of the run's own.
-        tools = ("swaymsg", "wtype", "grim", "wl-copy") if args.platform == "wayland" else ("xdotool", "xclip")
+        tools = ("swaymsg", "wtype", "grim", "wl-copy") if args.platform == "wayland" \
+            else ("xdotool", "xclip", "xwininfo")
         for tool in tools + ("dbus-run-session", LAUNCHER, PYTHON):
             if not shutil.which(tool):
                 print(f"SKIP: monkey: missing {tool}: run scripts/setup/install-deps monkey",

@@ -43,6 +43,16 @@ NOTCH = 15
 # s between the steps of an action: a click's press and release are apart,
 # as a hand's are, and a client that coalesces motion still sees each step.
 STEP = 0.03
+# zwp_virtual_keyboard_v1's keymap request, and its format
+KEYMAP, XKB_V1 = 0, 1
+# A keymap as the compositor compiles it, from the system's XKB files.
+KEYMAP_TEXT = """xkb_keymap {
+    xkb_keycodes { include "evdev+aliases(qwerty)" };
+    xkb_types { include "complete" };
+    xkb_compat { include "complete" };
+    xkb_symbols { include "pc+us+inet(evdev)" };
+};
+"""
 # i3's IPC, which sway speaks: GET_OUTPUTS.
 IPC_MAGIC = b"i3-ipc"
 IPC_GET_OUTPUTS = 3
@@ -62,9 +72,9 @@ class Connection:
         self.next_id += 1
         return self.next_id - 1
 
-    def send(self, target, opcode, *args):
+    def send(self, target, opcode, *args, fds=()):
         """A request; each argument a uint or int (int), a fixed-point number
-        (float) or a string (str)."""
+        (float) or a string (str); file descriptors go beside it."""
         body = b""
         for arg in args:
             if isinstance(arg, str):
@@ -74,7 +84,11 @@ class Connection:
                 body += struct.pack("=i", round(arg * 256))  # wl_fixed_t: 24.8
             else:
                 body += struct.pack("=I", arg & 0xFFFFFFFF)
-        self.socket.sendall(struct.pack("=II", target, (8 + len(body)) << 16 | opcode) + body)
+        message = struct.pack("=II", target, (8 + len(body)) << 16 | opcode) + body
+        if fds:
+            socket.send_fds(self.socket, [message], list(fds))
+        else:
+            self.socket.sendall(message)
 
     def events(self):
         """The events that have come, each (object, opcode, body)."""
@@ -129,7 +143,7 @@ def now():
 
 
 class Pointer:
-    def __init__(self):
+    def __init__(self, stays=False):
         self.wayland = Connection()
         registry = self.wayland.new_id()
         self.wayland.send(WL_DISPLAY, 1, registry)  # wl_display.get_registry
@@ -149,6 +163,22 @@ class Pointer:
         self.wayland.send(registry, 0, manager_name, "zwlr_virtual_pointer_manager_v1", 1,
                           manager)
         self.wayland.send(manager, 0, seat, self.id)  # create_virtual_pointer
+        self.keyboard = None
+        if stays and "zwp_virtual_keyboard_manager_v1" in globals_:
+            # A keyboard that types nothing, there for the pointer's life. A
+            # seat without a keyboard has no keyboard focus: each of wtype's
+            # keyboards, one a call, would give the window the focus and
+            # take it away again as it goes, and the window would go
+            # inactive between keys, which a desktop's never does.
+            keyboards, self.keyboard = self.wayland.new_id(), self.wayland.new_id()
+            self.wayland.send(registry, 0, globals_["zwp_virtual_keyboard_manager_v1"],
+                              "zwp_virtual_keyboard_manager_v1", 1, keyboards)
+            self.wayland.send(keyboards, 0, seat, self.keyboard)  # create_virtual_keyboard
+            keymap = KEYMAP_TEXT.encode() + b"\0"
+            memory = os.memfd_create("keymap")
+            os.write(memory, keymap)
+            self.wayland.send(self.keyboard, KEYMAP, XKB_V1, len(keymap), fds=[memory])
+            os.close(memory)
         self.wayland.roundtrip()
         # The clients learn of the seat's new pointer and bind it.
         time.sleep(0.3)
@@ -214,6 +244,8 @@ class Pointer:
             raise ValueError(f"no command {command!r}")
 
     def close(self):
+        if self.keyboard:
+            self.wayland.send(self.keyboard, 3)  # destroy
         self.wayland.send(self.id, DESTROY)
         self.wayland.roundtrip()
 
@@ -227,7 +259,7 @@ def main():
     if len(sys.argv) > 1 and sys.argv[1] in ("-h", "--help"):
         print(USAGE)
         return 0
-    pointer = Pointer()
+    pointer = Pointer(stays=len(sys.argv) == 1)
     if len(sys.argv) > 1:
         try:
             pointer.do(*sys.argv[1:])
