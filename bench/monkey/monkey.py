@@ -73,13 +73,19 @@ LATE_MS = 100.0
 EXPECTED_OUTPUT = [
     # The accessibility bridge, while the bus is still being set up.
     (r"^qt\.accessibility\.atspi: Could not (connect|register)", "bus start-up"),
-    # sway sends a virtual keyboard's wl_keyboard.leave twice in a row for
-    # the same surface as the keyboard goes (wtype's, one a call): 1.10
-    # always, 1.7 once the window has come back from its scratchpad (seen
-    # with WAYLAND_DEBUG=client). Qt ignores the second and says so: the
-    # compositor's doing, not the program's.
-    (r"^qt\.qpa\.wayland: Ignoring unexpected wl_keyboard\.leave event\. wl_surface argument "
-     r"does not match the current focus", "sway's second leave"),
+    # sway 1.10 (wlroots 0.18) makes each of wtype's keyboards, one a call,
+    # the seat's keyboard before wtype has given it a keymap: the window is
+    # sent "no keymap" (format 0), which Qt does not take and says so, and
+    # wtype's keymap comes right after (seen with WAYLAND_DEBUG=client).
+    (r"^qt\.qpa\.wayland: unknown keymap format: 0$", "wtype's keyboard before its keymap"),
+    # Qt 6.8's own check that its platform plugin told it of a window's
+    # device pixel ratio before the window was updated: at a fractional
+    # scale (1.25, 1.5) under sway 1.10 it finds, now and then, that Qt's
+    # Wayland plugin had not, takes the new ratio and says so (a seed 1318
+    # run: 11 times in 30 minutes, at those scales only). The program sets
+    # no window's ratio.
+    (r"^The cached device pixel ratio value was stale on window (update|expose)\.",
+     "Qt's Wayland plugin, late with a fractional scale"),
 ]
 
 
@@ -328,12 +334,25 @@ class Monkey:
                     self.log.write({"stuck_after_close": self.still_shown()})
                     if shutil.which("gdb"):
                         self.where_stuck()
-                    self.send_close()
+                    # An X event that is no input, a property changed on the
+                    # window: if the close was only put aside by the program
+                    # (Qt sets user input aside while a local event loop
+                    # excludes it), the next event lets it through.
+                    subprocess.run(["xprop", "-id", str(self.xid), "-f", "_MONKEY_NUDGE", "32c",
+                                    "-set", "_MONKEY_NUDGE", "1"], capture_output=True)
                     try:
                         self.process.wait(20)
-                    finally:
-                        self.log.write({"second_close_taken": self.process.poll() is not None})
-                    self.process.wait(140)
+                    except subprocess.TimeoutExpired:
+                        pass
+                    self.log.write({"ended_after_nudge": self.process.poll() is not None})
+                    if self.process.poll() is None:
+                        self.send_close()
+                        try:
+                            self.process.wait(20)
+                        finally:
+                            self.log.write({"second_close_taken":
+                                            self.process.poll() is not None})
+                    self.process.wait(120)
                 self.log.write({"ended_after_close_s": round(time.monotonic() - closed, 2)})
             except subprocess.TimeoutExpired:
                 self.fail("end", "the program did not end when its window was closed")
