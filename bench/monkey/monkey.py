@@ -379,7 +379,9 @@ class Monkey:
         message = protocol.event.ClientMessage(
             window=window, client_type=protocols, data=(32, [delete, X.CurrentTime, 0, 0, 0]))
         window.send_event(message)
-        screen.flush()
+        # A round trip: the server has dealt with the request before the
+        # connection goes.
+        screen.sync()
         screen.close()
 
     def where_stuck(self):
