@@ -81,9 +81,9 @@ EXPECTED_OUTPUT = [
     # Qt 6.8's own check that its platform plugin told it of a window's
     # device pixel ratio before the window was updated: at a fractional
     # scale (1.25, 1.5) under sway 1.10 it finds, now and then, that Qt's
-    # Wayland plugin had not, takes the new ratio and says so (a seed 1318
-    # run: 11 times in 30 minutes, at those scales only). The program sets
-    # no window's ratio.
+    # Wayland plugin had not, takes the new ratio and says so (20 and 28
+    # times in two 30-minute runs of seed 1318, at those scales only). The
+    # program sets no window's ratio.
     (r"^The cached device pixel ratio value was stale on window (update|expose)\.",
      "Qt's Wayland plugin, late with a fractional scale"),
 ]
