@@ -353,6 +353,8 @@ class Monkey:
                             self.log.write({"second_close_taken":
                                             self.process.poll() is not None})
                     self.process.wait(120)
+                    # Ended at last, but the first close was lost or set aside.
+                    self.fail("end", "the program did not end on its window's first close")
                 self.log.write({"ended_after_close_s": round(time.monotonic() - closed, 2)})
             except subprocess.TimeoutExpired:
                 self.fail("end", "the program did not end when its window was closed")
