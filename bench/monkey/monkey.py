@@ -74,6 +74,13 @@ EXPECTED_OUTPUT = [
     # The accessibility bridge, while the bus is still being set up.
     (r"^qt\.accessibility\.atspi: Could not (connect|register)", "bus start-up"),
 ]
+# Under Wine, besides.
+EXPECTED_UNDER_WINE = [
+    # Qt asks each monitor's device for its properties (EDID), which Wine's
+    # display driver does not offer; the screen's size and scale come from
+    # elsewhere.
+    (r'^qt\.qpa\.screen: "Unable to open monitor interface to', "Wine's monitors"),
+]
 
 
 def program_locale(locale):
@@ -181,7 +188,7 @@ class Window:
         return (round((x - frame_x) / ratio), round((y - frame_y) / ratio), round(w / ratio),
                 round(h / ratio))
 
-    def choosers(self):
+    def choosers(self, elements=True):
         """The lamps' colour choosers that are open, by title."""
         found = {}
         for index in range(self.app.childCount):
@@ -196,6 +203,157 @@ class Window:
     def text(self, node):
         return node.queryText().getText(0, -1)
 
+    def buttons(self, dialog):
+        return {node.name: node for node in walk(dialog)
+                if node.getRole() == self.pyatspi.ROLE_PUSH_BUTTON}
+
+
+# UI Automation's control types, as the reader under Wine gives them.
+BUTTON, EDIT, PROGRESS_BAR, RADIO, SPINNER, TEXT = 50000, 50004, 50012, 50013, 50016, 50020
+
+
+class Reader:
+    """tests/windows/window_reader.exe, the monkey's UI Automation client
+    under Wine: one command a line, one line of JSON an answer."""
+
+    def __init__(self, path, errors):
+        self.process = subprocess.Popen(["wine", path], stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, stderr=errors, text=True,
+                                        bufsize=1)
+        first = self.process.stdout.readline().strip()
+        if first != "ready":
+            raise SystemExit(f"monkey: the window reader says {first!r}")
+
+    def ask(self, command):
+        self.process.stdin.write(command + "\n")
+        self.process.stdin.flush()
+        answer = self.process.stdout.readline()
+        if not answer:
+            raise SystemExit(f"monkey: the window reader ended at {command!r}")
+        return json.loads(answer)
+
+    def end(self):
+        self.process.stdin.close()
+        try:
+            self.process.wait(30)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+
+
+class Node:
+    """An element of the window under Wine as the reader last saw it: its
+    name, control type, place on the screen, and index in the main window's
+    tree (for its name again)."""
+
+    def __init__(self, record, index=None):
+        self.name = record.get("name") or ""
+        self.type = record.get("type")
+        self.rect = tuple(record.get("rect") or record.get("client"))
+        self.index = index
+        self.elements = [Node(e) for e in record.get("elements", [])]
+
+
+class Picture:
+    """An RGB photograph, as ImageMagick writes a binary PPM."""
+
+    def __init__(self, data):
+        # The header's four words, then one white-space byte, then the
+        # pixels, whose first byte may itself be white space.
+        match = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", data)
+        if not match:
+            raise SystemExit("monkey: the photograph is no 8-bit PPM")
+        self.width, self.height = int(match.group(1)), int(match.group(2))
+        self.pixels = data[match.end():]
+
+    def rgb(self, x, y):
+        if not (0 <= x < self.width and 0 <= y < self.height):
+            return (0, 0, 0)
+        i = 3 * (y * self.width + x)
+        return self.pixels[i], self.pixels[i + 1], self.pixels[i + 2]
+
+
+def white(rgb):
+    return min(rgb) >= 248
+
+
+def bluish(rgb):
+    """The bar's chunk under Wine: its highlight colour."""
+    r, g, b = rgb
+    return b > r + 40 and max(rgb) - min(rgb) >= 60
+
+
+def layout_ranges():
+    """Each input's minimum, maximum and step, from the window's layout
+    (ui/URegul.ui), by its caption: under Wine no range reaches UI
+    Automation's client."""
+    import xml.etree.ElementTree as ET
+    captions = {"SValue": "SET", "CValue": "REAL", "Prop": "Prop", "Integ": "Integ",
+                "Hod": "Travel", "Korak": "Step"}
+    ranges = {}
+    for widget in ET.parse(os.path.join(ROOT, "ui", "URegul.ui")).iter("widget"):
+        if widget.get("name") in captions:
+            values = {prop.get("name"): float(prop[0].text) for prop in widget.findall("property")
+                      if prop.get("name") in ("minimum", "maximum", "singleStep")}
+            ranges[captions[widget.get("name")]] = (values["minimum"], values["maximum"],
+                                                   values["singleStep"])
+    return ranges
+
+
+class WineWindow:
+    """The Windows program's window under Wine, as the reader shows it:
+    Wine 10's UI Automation client gives each element's name, type and
+    place, but no value (its patterns and GetCurrentPropertyValue say
+    E_NOTIMPL), so the numbers are read from the screen (Monkey.read_screen)
+    where the elements' places say they lie."""
+
+    SPINS, RESULTS = Window.SPINS, Window.RESULTS
+
+    def __init__(self, reader):
+        self.reader = reader
+        main = [w for w in reader.ask("tree")["windows"] if w["main"]][0]
+        nodes = [Node(e, i) for i, e in enumerate(main["elements"])]
+        self.spins = {n.name: n for n in nodes if n.type == SPINNER and n.name in self.SPINS}
+        self.results = {n.name: n for n in nodes if n.type == EDIT and n.name in self.RESULTS}
+        self.radios = {n.name: n for n in nodes if n.type == RADIO}
+        self.lamps = {n.name.split(",")[0]: n for n in nodes
+                      if n.type == BUTTON and n.name.split(",")[0] in ("OPEN", "CLOSE")}
+        bars = [n for n in nodes if n.type == PROGRESS_BAR]
+        missing = (set(self.SPINS) - set(self.spins)) | (set(self.RESULTS) - set(self.results))
+        if missing or len(self.lamps) != 2 or len(bars) != 1 or len(self.radios) != 2:
+            raise SystemExit(f"monkey: the window lacks {sorted(missing)} or a lamp, the bar "
+                             "or a type")
+        self.bar = bars[0]
+        # The percentage: the text named after the bar, as on Linux.
+        labels = [n for n in nodes if n.type == TEXT and n.name == self.bar.name]
+        if not labels:
+            raise SystemExit("monkey: the bar has no percentage beside it")
+        self.label = labels[0]
+        self.frame = Node({"name": "Regulation", "rect": main["client"]})
+        self.origin = self.on_screen = tuple(main["client"][:2])
+        self.size = tuple(main["client"][2:])
+        self.ranges = layout_ranges()
+
+    def relative(self, node):
+        """A node's box relative to the window's client area as the tree was
+        read; Monkey.absolute puts it where the window is now."""
+        x, y, w, h = node.rect
+        return x - self.origin[0], y - self.origin[1], w, h
+
+    def choosers(self, elements=False):
+        """The program's windows but the main one, by title; with their
+        elements when asked (a whole tree: some seconds under Wine)."""
+        answer = self.reader.ask("tree" if elements else "windows")
+        return {w["title"]: Node(w) for w in answer["windows"] if w["ours"] and not w["main"]}
+
+    def buttons(self, dialog):
+        return {n.name: n for n in dialog.elements if n.type == BUTTON}
+
+    def lamp_names(self):
+        names = self.reader.ask("names {} {}".format(self.lamps["OPEN"].index,
+                                                     self.lamps["CLOSE"].index))["names"]
+        return {"OPEN": names[0], "CLOSE": names[1]}
+
 
 class Monkey:
     def __init__(self, args, log):
@@ -209,11 +367,14 @@ class Monkey:
         self.output_seen = 0
         self.last_check = time.monotonic()
         self.skipped = 0  # events the platform cannot do
+        self.wine = args.platform == "wine"
         self.covered = 0  # checks that found the percentage under a chooser
 
     # --- the program -----------------------------------------------------
 
     def start(self):
+        if self.wine:
+            return self.start_under_wine()
         runtime = tempfile.mkdtemp()
         self.runtime = runtime
         self.launcher = subprocess.Popen([LAUNCHER, "--launch-immediately"])
@@ -262,6 +423,38 @@ class Monkey:
         self.xid = visible[0] if visible else self.xid[0]
         return True
 
+    def start_under_wine(self):
+        """regulation.exe under Wine, in the session's prefix and X server
+        (tests/windows/wine_session.sh), and the reader beside it. Qt's
+        warnings go to the error output as on Linux: a Windows program has
+        none unless Qt is told to write there."""
+        env = dict(os.environ, LC_ALL=program_locale(self.args.locale),
+                   WINEQT_FORCE_STDERR_LOGGING="1",
+                   WINEQT_SCALE_FACTOR=str(self.args.wine_scale))
+        self.errors_path = self.args.log + ".stderr"
+        self.errors = open(self.errors_path, "w")
+        self.process = subprocess.Popen(["wine", self.args.program], env=env,
+                                        stdout=self.errors, stderr=subprocess.STDOUT)
+        self.reader = Reader(self.args.reader, open(self.args.log + ".reader", "w"))
+        # Until Qt has laid the window out and its tree is whole.
+        for _ in range(40):
+            try:
+                self.window = WineWindow(self.reader)
+                break
+            except SystemExit as missing:
+                if self.process.poll() is not None:
+                    break
+                why = str(missing)
+                time.sleep(0.5)
+        else:
+            self.fail("start", why)
+            return False
+        if self.process.poll() is not None:
+            self.fail("start", f"the program ended with status {self.process.returncode}")
+            return False
+        self.log.write({"client": list(self.window.frame.rect)})
+        return True
+
     def place_on_output(self):
         """Where the compositor put the window, in the output's logical
         pixels: the client itself knows no place of its own there. By its
@@ -285,6 +478,8 @@ class Monkey:
     def stop(self):
         """Closes the window as a window manager does (WM_DELETE_WINDOW), so
         that the program ends by itself and the leak checker runs."""
+        if self.wine:
+            return self.stop_under_wine()
         if self.process.poll() is None and self.args.platform == "wayland":
             # The compositor's own close, as its key binding or a title
             # bar's button asks for it (xdg_toplevel.close).
@@ -332,6 +527,24 @@ class Monkey:
         self.launcher.wait()
         shutil.rmtree(self.runtime, ignore_errors=True)
 
+    def stop_under_wine(self):
+        """Closes the window as its title bar's close does (WM_CLOSE), and
+        waits for the program to end by itself."""
+        if self.process.poll() is None:
+            self.reader.ask("close")
+            closed = time.monotonic()
+            try:
+                self.process.wait(60)
+                self.log.write({"ended_after_close_s": round(time.monotonic() - closed, 2)})
+            except subprocess.TimeoutExpired:
+                self.fail("end", "the program did not end when its window was closed")
+                self.process.kill()
+                self.process.wait()
+        self.reader.end()
+        self.scan_output()
+        if self.process.returncode != 0:
+            self.fail("end", f"the program ended with status {self.process.returncode}")
+
     def fail(self, where, what):
         finding = {"finding": what, "where": where, "after_event": self.event_count,
                    "t": round(time.monotonic() - self.started, 3)}
@@ -356,7 +569,8 @@ class Monkey:
         for line in new.splitlines():
             if not line.strip():
                 continue
-            if any(re.search(pattern, line) for pattern, _ in EXPECTED_OUTPUT):
+            expected = EXPECTED_OUTPUT + (EXPECTED_UNDER_WINE if self.wine else [])
+            if any(re.search(pattern, line) for pattern, _ in expected):
                 continue
             if "ERROR: AddressSanitizer" in line or "ERROR: LeakSanitizer" in line or \
                     "runtime error:" in line:
@@ -453,6 +667,17 @@ class Monkey:
             # the next one takes it over.
             subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=event["text"],
                            text=True, check=False)
+        elif kind == "minimise" and self.wine:
+            # No window manager runs there, and Wine leaves the title bar's
+            # buttons to one: the window's own minimise and restore, as its
+            # title bar and the task bar send them on Windows.
+            self.reader.ask("minimise")
+            time.sleep(event["hidden"])
+            self.reader.ask("restore")
+            if not pump(2, lambda: not self.main_window()["minimised"]):
+                self.log.write({"restore": "not restored in 2 s, shown again"})
+                self.reader.ask("show")
+                pump(1)
         elif kind == "minimise":
             self.xdotool("windowminimize", self.xid)
             self.xdotool("windowunmap", self.xid)
@@ -579,14 +804,13 @@ class Monkey:
 
     def chooser_events(self, rng):
         """In an open chooser: pick a colour, cancel, or a click inside."""
-        open_ones = self.window.choosers()
+        open_ones = self.window.choosers(elements=True)
         if not open_ones:
             node = self.window.lamps[rng.choice(["OPEN", "CLOSE"])]
             x, y = self.spot(rng, node)
             return [{"do": "click", "x": x, "y": y}]
         dialog = open_ones[rng.choice(sorted(open_ones))]
-        buttons = {node.name: node for node in walk(dialog)
-                   if node.getRole() == self.window.pyatspi.ROLE_PUSH_BUTTON}
+        buttons = self.window.buttons(dialog)
         events = []
         choice = rng.random()
         if choice < 0.5:  # a colour picked somewhere in it, then OK
@@ -607,10 +831,18 @@ class Monkey:
     # --- checks --------------------------------------------------------
 
     def posted_call(self):
-        """One call through the bus, answered by the program's event loop: ms."""
-        start = time.perf_counter()
-        self.window.bar.queryValue().currentValue
-        elapsed = (time.perf_counter() - start) * 1000
+        """One call through the bus, answered by the program's event loop: ms.
+        Under Wine, a message sent to the window (the reader's ping), timed
+        by the reader from its sending to its answer."""
+        if self.wine:
+            answer = self.reader.ask("ping")
+            elapsed = answer["ms"]
+            if not answer["answered"]:
+                self.fail("ping", f"the window did not answer a message in {elapsed:.0f} ms")
+        else:
+            start = time.perf_counter()
+            self.window.bar.queryValue().currentValue
+            elapsed = (time.perf_counter() - start) * 1000
         self.rtt.append(elapsed)
         if elapsed > LATE_MS:
             self.log.write({"late_ms": round(elapsed, 1), "after_event": self.event_count})
@@ -645,9 +877,226 @@ class Monkey:
                               capture_output=True, check=False).stdout.decode()
         return re.sub(r"\s*%\s*$", "", text.strip())
 
+    # --- under Wine ------------------------------------------------------
+
+    def main_window(self):
+        """The main window as the reader sees it: a minimised one is not
+        among the visible windows."""
+        for top in self.reader.ask("windows")["windows"]:
+            if top["main"]:
+                return top
+        return {"minimised": True, "client": None}
+
+    def read_screen(self):
+        """What the window under Wine shows, from one photograph of it: each
+        field's text, the bar's own number and the percentage beside it (by
+        OCR, in the places the elements have), and the share of the bar that
+        is filled."""
+        w = self.window
+        x, y = w.on_screen
+        width, height = w.size
+        picture = subprocess.run(["import", "-window", "root", "-crop",
+                                  f"{width}x{height}+{x}+{y}", "+repage", "-depth", "8", "ppm:-"],
+                                 capture_output=True, check=False).stdout
+        boxes = {}
+        for name, node in w.spins.items():
+            # The text, left of the arrows (some 17 pixels), inside the frame.
+            bx, by, bw, bh = w.relative(node)
+            boxes[name] = (bx + 2, by + 2, bw - 19, bh - 4)
+        for name, node in w.results.items():
+            bx, by, bw, bh = w.relative(node)
+            boxes[name] = (bx + 2, by + 2, bw - 4, bh - 4)
+        # Qt's Windows style writes the bar's number right of its groove,
+        # within the bar's box, in about its last third.
+        bx, by, bw, bh = w.relative(w.bar)
+        groove = int(bw * 0.66)
+        boxes["bar"] = (bx + groove, by, bw - groove, bh)
+        boxes["percentage"] = w.relative(w.label)
+        from concurrent.futures import ThreadPoolExecutor
+        with ThreadPoolExecutor(2) as pool:
+            texts = dict(zip(boxes, pool.map(
+                lambda item: self.ocr(picture, item[1], percent=item[0] in ("bar", "percentage")),
+                boxes.items())))
+        image = Picture(picture)
+        inside = chunk = 0
+        for column in range(bx, bx + groove):
+            pixels = [image.rgb(column, row) for row in range(by + 2, by + bh - 2)]
+            if any(bluish(rgb) for rgb in pixels):
+                chunk += 1
+                inside += 1
+            elif any(white(rgb) for rgb in pixels):
+                inside += 1
+        # The field that may have the keyboard, as the operator sees it: its
+        # frame drawn in the highlight colour (or the one the pointer is
+        # over), or its text selected, white on that colour.
+        framed = []
+        for name, node in {**w.spins, **w.results}.items():
+            fx, fy, fw, fh = w.relative(node)
+            edge = sum(bluish(image.rgb(column, fy)) for column in range(fx + 2, fx + fw - 2))
+            selected = sum(bluish(image.rgb(column, fy + fh // 2))
+                           for column in range(fx + 2, fx + fw - 2))
+            if edge > (fw - 4) // 2 or selected > 4:
+                framed.append(name)
+        return {"texts": texts, "fill": chunk / inside if inside else None, "picture": picture,
+                "framed": framed}
+
+    def ocr(self, picture, box, percent=False):
+        """The text in a box of a photograph: enlarged to four times its
+        height, black on white and with a margin, as read_number does; only
+        the characters a number or a percentage has."""
+        x, y, width, height = box
+        large = subprocess.run(["convert", "ppm:-", "-crop", f"{width}x{height}+{x}+{y}", "+repage",
+                                "-colorspace", "Gray", "-filter", "Lanczos", "-resize",
+                                f"x{4 * height}", "-threshold", "55%", "-bordercolor", "white",
+                                "-border", "20", "png:-"], input=picture, capture_output=True,
+                               check=False).stdout
+        allowed = "0123456789 %" if percent else "0123456789-" + self.point
+        text = subprocess.run(["tesseract", "-", "-", "--psm", "7", "-c",
+                               f"tessedit_char_whitelist={allowed}"], input=large,
+                              capture_output=True, check=False).stdout.decode()
+        text = re.sub(r"\s+", "", text)
+        return text.rstrip("%") if percent else text
+
+    def focused_fields(self, reading):
+        """The fields that may have the keyboard: the one whose box holds
+        the text cursor, and those that look as if they had it. Under
+        Wine no element's focus reaches UI Automation's client."""
+        found = set(reading["framed"])
+        caret = self.reader.ask("caret")["caret"]
+        if caret:
+            cx, cy = caret[0] + caret[2] / 2, caret[1] + caret[3] / 2
+            for name, node in {**self.window.spins, **self.window.results}.items():
+                x, y, width, height = node.rect
+                if x <= cx < x + width and y <= cy < y + height:
+                    found.add(name)
+        return found
+
+    def judge(self, reading, focused, lamps):
+        """What is wrong in one reading of the window under Wine, with the
+        values it shows."""
+        w, point = self.window, self.point
+        texts, problems, values = reading["texts"], [], {}
+        for name in w.SPINS:
+            low, high, step = w.ranges[name]
+            form = r"-?\d+" + (re.escape(point) + r"\d" if step < 1 else "")
+            text = texts[name]
+            if re.fullmatch(form, text) and text != "-0" + (point + "0" if step < 1 else ""):
+                values[name] = float(text.replace(point, "."))
+                if not low <= values[name] <= high and name not in focused:
+                    problems.append(f"{name} shows {text!r}, outside {low} to {high}")
+            elif name not in focused:
+                problems.append(f"{name} shows {text!r} without focus, not a number in the "
+                                "locale's form")
+
+        def tenths(value):
+            return round(value * 10)  # halves to even, as the controller rounds
+        delta = None
+        if "SET" in values and "REAL" in values:
+            delta = tenths(values["SET"]) - tenths(values["REAL"])
+            expected = f"{delta / 10:.1f}".replace(".", point)
+            if expected == f"-0{point}0":
+                expected = expected[1:]
+            if texts["Delta"] != expected and not focused & {"SET", "REAL"}:
+                problems.append(f"Delta shows {texts['Delta']!r}, SET {texts['SET']!r} and REAL "
+                                f"{texts['REAL']!r} make {expected!r}")
+        for name in ("d_level", "ad_level"):
+            if not re.fullmatch(r"-?\d+" + re.escape(point) + r"\d{3}", texts[name]):
+                problems.append(f"{name} shows {texts[name]!r}, not in the locale's form")
+        if not re.fullmatch(r"-?\d+", texts["OutLevel"]):
+            problems.append(f"OutLevel shows {texts['OutLevel']!r}")
+        if delta is not None and "Prop" in values and abs(delta) > tenths(values["Prop"]):
+            lamp = "OPEN" if delta > 0 else "CLOSE"
+            if not lamps[lamp].endswith("active"):
+                problems.append(f"{lamp} not active with an error of {delta} tenths outside "
+                                f"a band of {tenths(values['Prop'])}: lamps {lamps}")
+            if texts["OutLevel"] != "0":
+                problems.append(f"OutLevel {texts['OutLevel']} while driven outside the band")
+        if all(name.endswith("active") for name in lamps.values()):
+            problems.append(f"both lamps active: {lamps}")
+        # The bar's own number, the percentage beside it and the bar's fill,
+        # all from the one photograph. A groove some 64 pixels wide fills in
+        # steps of 1.6 %: 4 % is two pixels and a half either way.
+        position = int(texts["bar"]) if texts["bar"].isdigit() else None
+        if position is None or not 0 <= position <= 100:
+            problems.append(f"the bar's number reads {texts['bar']!r}")
+        elif texts["percentage"] != texts["bar"]:
+            problems.append(f"the bar at {position}, the percentage reads "
+                            f"{texts['percentage']!r}")
+        elif reading["fill"] is None or abs(reading["fill"] * 100 - position) > 4:
+            problems.append(f"the bar at {position} is filled to {reading['fill']}")
+        return problems, values, position
+
+    def check_wine(self, final):
+        """check() under Wine: the elements' names and places from UI
+        Automation, the numbers from the screen. What the screen shows is
+        read again, a tick or more later, while a reading finds something:
+        the valve moves and OCR misreads, and what stays wrong three times
+        is a finding."""
+        if not self.alive():
+            return
+        pump(QUIET)
+        self.scan_output()
+        if not self.alive():
+            return
+        elapsed = round(time.monotonic() - self.started, 3)
+        memory = self.reader.ask("memory")
+        rss = memory.get("working_set_kib")
+        self.rss.append((elapsed, rss))
+        rtts = [round(self.posted_call(), 2) for _ in range(3)]
+        problems, values, position, lamps, focused = [], {}, None, {}, None
+        main, others = None, []
+        for top in self.reader.ask("windows")["windows"]:
+            if top["main"]:
+                main = top
+            elif top["ours"] and top["title"].endswith("lamp colour"):
+                others.append(top)
+            else:
+                problems.append(f"a window {top['title']!r} is open "
+                                f"({'the program' if top['ours'] else 'another program'}'s)")
+        if main is None or main["minimised"]:
+            problems.append("the window is not shown")
+        else:
+            self.window.on_screen = tuple(main["client"][:2])
+            x, y, width, height = main["client"]
+
+            def over(box):
+                return box[0] < x + width and x < box[0] + box[2] and \
+                    box[1] < y + height and y < box[1] + box[3]
+            if any(over(top["client"]) for top in others):
+                # A chooser over the window hides what OCR would read, as it
+                # does from the operator.
+                self.covered += 1
+            else:
+                for _ in range(3):
+                    reading = self.read_screen()
+                    focused = self.focused_fields(reading)
+                    lamps = self.window.lamp_names()
+                    found, values, position = self.judge(reading, focused, lamps)
+                    if not found:
+                        break
+                    travel = values.get("Travel", 250)
+                    pump(3 * travel * 0.002 + 0.5)
+                else:
+                    saved = f"{self.args.log}.{self.event_count}.png"
+                    subprocess.run(["convert", "ppm:-", saved], input=reading["picture"],
+                                   check=False)
+                    problems += [f"{problem} (its picture: {os.path.basename(saved)})"
+                                 for problem in found]
+                if any(name in self.window.SPINS and name not in values for name in focused):
+                    self.half_typed += 1
+        for problem in problems:
+            self.fail("check", problem)
+        self.log.write({"check": self.event_count, "t": elapsed, "rss_kib": rss,
+                        "peak_kib": memory.get("peak_kib"), "rtt_ms": rtts, "values": values,
+                        "position": position, "lamps": lamps, "focused": sorted(focused or []),
+                        "problems": len(problems), "final": final})
+        self.last_check = time.monotonic()
+
     def check(self, final=False):
         """Waits QUIET s without input, then checks the window against itself
         and the controller."""
+        if self.wine:
+            return self.check_wine(final)
         import pyatspi
         w = self.window
         problems = []
@@ -801,7 +1250,11 @@ class Monkey:
 
     def decimal_point(self):
         """The locale's decimal point, as the window shows its numbers."""
-        text = self.window.text(self.window.spins["SET"])
+        if self.wine:
+            self.point = ".,"  # either, to read the first number
+            text = self.read_screen()["texts"]["SET"]
+        else:
+            text = self.window.text(self.window.spins["SET"])
         match = re.search(r"\d([^\d-])\d", text)
         return match.group(1) if match else "."
 
@@ -858,7 +1311,13 @@ def main():
     parser.add_argument("--program", default=os.path.join(ROOT, "build", "ui", "regulation"))
     parser.add_argument("--log", default=None)
     parser.add_argument("--locale", default="C")
-    parser.add_argument("--platform", choices=("x11", "wayland"), default="x11")
+    parser.add_argument("--platform", choices=("x11", "wayland", "wine"), default="x11")
+    parser.add_argument("--wine-scale", type=float, default=2,
+                        help="under Wine, the window's scale (QT_SCALE_FACTOR): tesseract "
+                        "misreads Tahoma's digits at 100 %% (50.5 as 90.5)")
+    parser.add_argument("--reader", default=os.path.join(
+        ROOT, "build-windows", "app", "tests", "windows", "window_reader.exe"),
+        help="under Wine: tests/windows/window_reader.exe, as the Windows build makes it")
     parser.add_argument("--replay", default=None, help="a log whose events are done again")
     parser.add_argument("--check-every", type=float, default=5.0, help="s between checks")
     parser.add_argument("--gap", type=float, default=0.02, help="s after each event")
@@ -882,6 +1341,28 @@ def main():
     args.program = os.path.abspath(args.program)
     args.log = os.path.abspath(args.log)
 
+    if args.platform == "wine":
+        args.reader = os.path.abspath(args.reader)
+        if args.program == os.path.join(ROOT, "build", "ui", "regulation"):
+            args.program = os.path.join(ROOT, "build-windows", "app", "folder", "regulation.exe")
+    if os.environ.get("MONKEY_SESSION") != "1" and args.platform == "wine":
+        # A Wine prefix made afresh and an X server of the run's own
+        # (tests/windows/wine_session.sh); no bus: UI Automation's client
+        # is the reader's.
+        for tool in ("wine", "wineserver", "xdotool", "xclip", "import", "tesseract", PYTHON):
+            if not shutil.which(tool):
+                print(f"SKIP: monkey: missing {tool}: run make monkey PLATFORM=wine, which "
+                      "runs it where Wine 10 is", file=sys.stderr)
+                return 77
+        for path in (args.program, args.reader):
+            if not os.path.exists(path):
+                print(f"monkey: no {path}: make windows-app builds it", file=sys.stderr)
+                return 2
+        command = ["bash", os.path.join(ROOT, "tests", "windows", "wine_session.sh"),
+                   args.log + ".wine", PYTHON, os.path.abspath(__file__)] + sys.argv[1:]
+        if "--log" not in sys.argv:
+            command += ["--log", args.log]
+        return subprocess.run(command, env=dict(os.environ, MONKEY_SESSION="1")).returncode
     if os.environ.get("MONKEY_SESSION") != "1":
         # An X server, a D-Bus session and an accessibility bus of the run's own.
         tools = ("swaymsg", "wtype", "grim") if args.platform == "wayland" else ("xdotool", "xclip")
@@ -911,10 +1392,11 @@ def main():
     warnings.simplefilter("ignore", DeprecationWarning)
     # libatspi gives up on a call after 800 ms; a stalled program is measured
     # here, so a call waits up to a minute (and then it is a finding).
-    import gi
-    gi.require_version("Atspi", "2.0")
-    from gi.repository import Atspi
-    Atspi.set_timeout(60000, 60000)
+    if args.platform != "wine":
+        import gi
+        gi.require_version("Atspi", "2.0")
+        from gi.repository import Atspi
+        Atspi.set_timeout(60000, 60000)
     log = Log(args.log)
     log.write({"monkey": {"seed": args.seed, "events": args.events, "platform": args.platform,
                           "locale": args.locale, "program": args.program,
