@@ -140,16 +140,18 @@ fuzz:
 # headless sway), or wine: the Windows program of make windows-app under
 # Wine 10, in a fresh prefix on an X server of its own (make monkey-wine,
 # below, in the Debian 13 root where Wine 10 is). MONKEY_SECONDS stops a
-# run after that long, whatever events are left.
+# run after that long, whatever events are left; MONKEY_WARM_UP is the s
+# before memory growth counts (60).
 SEED ?= 1
 EVENTS ?= 1000
 PLATFORM ?= x11
 MONKEY_LOG ?= $(if $(filter wine,$(PLATFORM)),build-windows,$(SANITIZE_BUILD))/monkey-$(SEED).log
 MONKEY_SECONDS ?=
+MONKEY_WARM_UP ?=
 MONKEY_SHORT_EVENTS ?= 2000
 MONKEY = /usr/bin/python3 bench/monkey/monkey.py
 MONKEY_RUN = $(if $(REPLAY),--replay $(REPLAY),--seed $(SEED) --events $(EVENTS)) \
-    $(if $(MONKEY_SECONDS),--seconds $(MONKEY_SECONDS))
+    $(if $(MONKEY_SECONDS),--seconds $(MONKEY_SECONDS)) $(if $(MONKEY_WARM_UP),--warm-up $(MONKEY_WARM_UP))
 ifeq ($(PLATFORM),wine)
 monkey: monkey-wine
 else
@@ -295,7 +297,7 @@ $(WINDOWS_TARGETS):
 	    $(if $(BENCH_BEFORE),BENCH_BEFORE=$(abspath $(BENCH_BEFORE))) \
 	    $(if $(BENCH_RUNS),BENCH_RUNS=$(BENCH_RUNS)) \
 	    $(if $(filter monkey-wine,$@),SEED=$(SEED) EVENTS=$(EVENTS) MONKEY_LOG=$(MONKEY_LOG) \
-	        REPLAY=$(REPLAY) MONKEY_SECONDS=$(MONKEY_SECONDS))
+	        REPLAY=$(REPLAY) MONKEY_SECONDS=$(MONKEY_SECONDS) MONKEY_WARM_UP=$(MONKEY_WARM_UP))
 else
 # The core and its tests cross-built for Windows x64 with MinGW-w64 and run
 # under Wine, in a prefix of the build's own and without a display

@@ -23,6 +23,16 @@ manager runs there: minimising is what a window manager does to iconify, the
 window unmapped and mapped again (and the ICCCM request to iconify sent
 besides, which with no window manager does nothing).
 
+Under Wine (--platform wine, --program regulation.exe) the Windows program
+runs in a fresh Wine prefix on an X server of its own at 3840 by 2160, at a
+scale of 2, with the same xdotool input. Wine 10's UI Automation client
+reaches the window's elements across processes, but only their names, types
+and places: tests/windows/window_reader.exe gives those (a lamp's name tells
+its state), the working set, the delay of a message sent to the window, the
+text cursor's place, the program's windows, minimising and restoring. The
+numbers are read from the screen by the shapes of their characters, learnt
+at the start from values the monkey types (Glyphs).
+
 Exit status: 0 when nothing was found, 1 when something was (each finding is
 a line in the log and on stderr), 2 for a run that could not be made, 77
 where a tool it needs is not installed.
@@ -43,6 +53,7 @@ import warnings
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 SCREEN = "1280x1024"
+WINE_SCREEN = "3840x2160"
 PYTHON = "/usr/bin/python3"  # Debian's: pyatspi and Xlib are Debian packages
 LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 APP_ID = "org.example.regulation"  # the window's app_id on Wayland
@@ -283,6 +294,201 @@ def bluish(rgb):
     return b > r + 40 and max(rgb) - min(rgb) >= 60
 
 
+class Glyphs:
+    """Reads the numbers of the window under Wine from its photograph by
+    the shapes of their characters, as Wine draws them, learnt from texts
+    the window is known to show (Monkey.learn). tesseract read 50.2 as 30.2
+    and as 90.2 there, at every enlargement and threshold tried: a digit
+    misread makes a finding of nothing, and one misread the same way each
+    time cannot be told from one the window shows."""
+
+    GRID = (5, 7)  # cells across and down a digit's box
+    # The grey below which a pixel is ink. Below 100 a point may vanish; at
+    # 140 two digits side by side may join ("09" in 4092), which match()
+    # cuts apart.
+    DARK = 140
+    NEAR = 6  # the distance within which a shape is read as a character
+
+    def __init__(self):
+        self.shapes = []  # (character, width, height, cells)
+
+    def split(self, image, box):
+        """The characters in a box, left to right: the pieces of ink that
+        touch (a point beside the foot of a 7 is apart from it, though no
+        column is empty between them), those that lie one above another
+        taken together (the rings and stroke of a %), each cut to its ink
+        as (left, top, width, height, ink)."""
+        x, y, width, height = box
+        ink = [[sum(image.rgb(x + i, y + j)) < 3 * self.DARK for i in range(width)]
+               for j in range(height)]
+        seen, pieces = set(), []
+        for j in range(height):
+            for i in range(width):
+                if not ink[j][i] or (i, j) in seen:
+                    continue
+                stack, piece = [(i, j)], []
+                seen.add((i, j))
+                while stack:
+                    ci, cj = stack.pop()
+                    piece.append((ci, cj))
+                    for ni in (ci - 1, ci, ci + 1):
+                        for nj in (cj - 1, cj, cj + 1):
+                            if 0 <= ni < width and 0 <= nj < height and ink[nj][ni] and \
+                                    (ni, nj) not in seen:
+                                seen.add((ni, nj))
+                                stack.append((ni, nj))
+                pieces.append(piece)
+        groups = []  # [left, right, points]
+        for piece in sorted(pieces, key=lambda p: min(i for i, _ in p)):
+            left, right = min(i for i, _ in piece), max(i for i, _ in piece)
+            if groups and left <= groups[-1][1]:
+                groups[-1][1] = max(groups[-1][1], right)
+                groups[-1][2] += piece
+            else:
+                groups.append([left, right, piece])
+        found = []
+        for left, right, points in groups:
+            top, bottom = min(j for _, j in points), max(j for _, j in points)
+            cut = [[False] * (right - left + 1) for _ in range(bottom - top + 1)]
+            for i, j in points:
+                cut[j - top][i - left] = True
+            found.append((left, top, right - left + 1, bottom - top + 1, cut))
+        return found
+
+    def cells(self, width, height, ink):
+        across, down = self.GRID
+        out = []
+        for row in range(down):
+            for column in range(across):
+                top, bottom = row * height // down, max((row + 1) * height // down, row * height // down + 1)
+                left, right = column * width // across, max((column + 1) * width // across, column * width // across + 1)
+                area = [ink[j][i] for j in range(top, min(bottom, height))
+                        for i in range(left, min(right, width))]
+                out.append(sum(area) / len(area) if area else 0)
+        return out
+
+    def characters(self, image, box):
+        """split()'s characters without the text cursor: a line one or two
+        pixels wide that reaches above and below the digits, alone or
+        touching the digit beside it."""
+        found = self.split(image, box)
+        if not found:
+            return found
+        # The digits' height, as learnt (while learning no field has the
+        # cursor).
+        line = max((h for c, _, h, _ in self.shapes if c.isdigit()), default=0)
+        if not line:
+            return found
+        out = []
+        for left, top, width, height, ink in found:
+            if width <= 2 and height >= line * 0.6:
+                continue
+            if height > line + 2:
+                # Only the cursor reaches its top and bottom rows: its
+                # columns go, and the rest is cut to its ink again.
+                keep = [i for i in range(width) if not (ink[0][i] or ink[-1][i])]
+                cursor = [i for i in range(width) if i not in keep]
+                if len(cursor) <= 3 and keep:
+                    ink = [[row[i] for i in keep] for row in ink]
+                    rows = [j for j, row in enumerate(ink) if any(row)]
+                    ink = ink[rows[0]:rows[-1] + 1]
+                    top, height, width = top + rows[0], len(ink), len(keep)
+            out.append((left, top, width, height, ink))
+        return out
+
+    def learn(self, image, box, text):
+        """Takes the characters of a box known to show `text` (spaces
+        aside); False when the box shows another number of them."""
+        found = self.characters(image, box)
+        characters = text.replace(" ", "")
+        if len(found) != len(characters):
+            return False
+        for character, (_, _, width, height, ink) in zip(characters, found):
+            self.shapes.append((character, width, height, self.cells(width, height, ink)))
+        return True
+
+    def known(self):
+        return {character for character, _, _, _ in self.shapes}
+
+    def nearest(self, ink):
+        """The learnt digit or sign nearest in shape to a character's ink
+        (rows of booleans, cut to it), and how far it is: the shares of ink
+        in a grid over it, and its proportions, which a long number drawn
+        condensed and smaller keeps nearer than its size."""
+        height, width = len(ink), len(ink[0])
+        cells = self.cells(width, height, ink)
+        best, distance = "?", float("inf")
+        for character, known_width, known_height, shape in self.shapes:
+            if character in "-.":
+                continue
+            d = sum(abs(a - b) for a, b in zip(cells, shape)) + \
+                5 * abs(known_width / known_height - width / height)
+            if d < distance:
+                best, distance = character, d
+        return best, distance
+
+    def match(self, ink):
+        """nearest(), or, for ink wider than any character and far from
+        all, the characters that touch in it: the cuts into pieces of a
+        character's width that match best all told (dynamic programming
+        over the columns)."""
+        best, distance = self.nearest(ink)
+        width, height = len(ink[0]), len(ink)
+        narrowest = max(3, height // 4)
+        widest = max((w for c, w, _, _ in self.shapes if c.isdigit()), default=width) + 2
+        if distance < self.NEAR or width <= widest:
+            return best, distance
+        # cost[i]: the best reading of the first i columns, as (total, text).
+        # A piece a third of the height or less is a point or a minus, one
+        # or two columns as tall as the text a text cursor beside a digit.
+        cost = [(0.0, "")] + [(float("inf"), "")] * width
+        for end in range(1, width + 1):
+            for start in range(max(0, end - widest), end):
+                if cost[start][0] == float("inf"):
+                    continue
+                inked = [j for j, row in enumerate(ink) if any(row[start:end])]
+                if not inked:
+                    continue
+                tall = inked[-1] - inked[0] + 1
+                if tall <= height * 0.35:
+                    character, d = ("." if inked[0] > height / 2 else "-"), 1.0
+                elif end - start <= 2 and tall >= height * 0.9:
+                    character, d = "", 1.0
+                elif end - start < narrowest:
+                    continue
+                else:
+                    character, d = self.nearest([row[start:end] for row in ink[inked[0]:inked[-1] + 1]])
+                if cost[start][0] + d < cost[end][0]:
+                    cost[end] = (cost[start][0] + d, cost[start][1] + character)
+        total, text = cost[width]
+        if text and total / len(text) < distance and "?" not in text:
+            return text, total / len(text)
+        return best, distance
+
+    def read(self, image, box):
+        """The text in a box, by the nearest learnt shape of each character,
+        or None where one is near none. A caret, a line one or two pixels
+        wide, is no character."""
+        found = self.characters(image, box)
+        if not found:
+            return ""
+        line = max(g[3] for g in found)
+        text = ""
+        for _, top, width, height, ink in found:
+            if height <= line * 0.3:
+                # A point sits on the line, a minus across the middle.
+                text += "-" if top + height < box[3] * 0.7 and width > height * 1.5 else "."
+                continue
+            best, distance = self.match(ink)
+            if distance >= self.NEAR:
+                # No shape learnt is near: a number too long for its field,
+                # drawn condensed and smaller, whose strokes a pixel wide
+                # break apart, or no number at all. Not read (None).
+                return None
+            text += best
+        return text
+
+
 def layout_ranges():
     """Each input's minimum, maximum and step, from the window's layout
     (ui/URegul.ui), by its caption: under Wine no range reaches UI
@@ -311,7 +517,10 @@ class WineWindow:
 
     def __init__(self, reader):
         self.reader = reader
-        main = [w for w in reader.ask("tree")["windows"] if w["main"]][0]
+        shown = [w for w in reader.ask("tree")["windows"] if w["main"]]
+        if not shown:
+            raise SystemExit("monkey: the window is not shown")
+        main = shown[0]
         nodes = [Node(e, i) for i, e in enumerate(main["elements"])]
         self.spins = {n.name: n for n in nodes if n.type == SPINNER and n.name in self.SPINS}
         self.results = {n.name: n for n in nodes if n.type == EDIT and n.name in self.RESULTS}
@@ -368,6 +577,8 @@ class Monkey:
         self.last_check = time.monotonic()
         self.skipped = 0  # events the platform cannot do
         self.wine = args.platform == "wine"
+        self.glyphs = Glyphs()
+        self.condensed = 0  # texts under Wine with a character not read
         self.covered = 0  # checks that found the percentage under a chooser
 
     # --- the program -----------------------------------------------------
@@ -667,6 +878,8 @@ class Monkey:
             # the next one takes it over.
             subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=event["text"],
                            text=True, check=False)
+        elif kind == "learn":
+            self.learn(event["texts"])
         elif kind == "minimise" and self.wine:
             # No window manager runs there, and Wine leaves the title bar's
             # buttons to one: the window's own minimise and restore, as its
@@ -887,7 +1100,26 @@ class Monkey:
                 return top
         return {"minimised": True, "client": None}
 
-    def read_screen(self):
+    def screen_boxes(self):
+        """Where each number lies in the window's client area."""
+        w = self.window
+        boxes = {}
+        for name, node in w.spins.items():
+            # The text, left of the arrows, inside the frame.
+            bx, by, bw, bh = w.relative(node)
+            boxes[name] = (bx + 2, by + 2, bw * 3 // 4 - 2, bh - 4)
+        for name, node in w.results.items():
+            bx, by, bw, bh = w.relative(node)
+            boxes[name] = (bx + 2, by + 2, bw - 4, bh - 4)
+        # Qt's Windows style writes the bar's number right of its groove,
+        # within the bar's box, in about its last third.
+        bx, by, bw, bh = w.relative(w.bar)
+        groove = int(bw * 0.66)
+        boxes["bar"] = (bx + groove, by, bw - groove, bh)
+        boxes["percentage"] = w.relative(w.label)
+        return boxes
+
+    def read_screen(self, hidden=()):
         """What the window under Wine shows, from one photograph of it: each
         field's text, the bar's own number and the percentage beside it (by
         OCR, in the places the elements have), and the share of the bar that
@@ -898,26 +1130,15 @@ class Monkey:
         picture = subprocess.run(["import", "-window", "root", "-crop",
                                   f"{width}x{height}+{x}+{y}", "+repage", "-depth", "8", "ppm:-"],
                                  capture_output=True, check=False).stdout
-        boxes = {}
-        for name, node in w.spins.items():
-            # The text, left of the arrows (some 17 pixels), inside the frame.
-            bx, by, bw, bh = w.relative(node)
-            boxes[name] = (bx + 2, by + 2, bw - 19, bh - 4)
-        for name, node in w.results.items():
-            bx, by, bw, bh = w.relative(node)
-            boxes[name] = (bx + 2, by + 2, bw - 4, bh - 4)
-        # Qt's Windows style writes the bar's number right of its groove,
-        # within the bar's box, in about its last third.
+        boxes = self.screen_boxes()
         bx, by, bw, bh = w.relative(w.bar)
-        groove = int(bw * 0.66)
-        boxes["bar"] = (bx + groove, by, bw - groove, bh)
-        boxes["percentage"] = w.relative(w.label)
-        from concurrent.futures import ThreadPoolExecutor
-        with ThreadPoolExecutor(2) as pool:
-            texts = dict(zip(boxes, pool.map(
-                lambda item: self.ocr(picture, item[1], percent=item[0] in ("bar", "percentage")),
-                boxes.items())))
+        groove = boxes["bar"][0] - bx
         image = Picture(picture)
+        texts = {name: None if name in hidden else self.glyphs.read(image, box)
+                 for name, box in boxes.items()}
+        for name in ("bar", "percentage"):
+            if texts[name] is not None:
+                texts[name] = texts[name].rstrip("%")
         inside = chunk = 0
         for column in range(bx, bx + groove):
             pixels = [image.rgb(column, row) for row in range(by + 2, by + bh - 2)]
@@ -938,24 +1159,7 @@ class Monkey:
             if edge > (fw - 4) // 2 or selected > 4:
                 framed.append(name)
         return {"texts": texts, "fill": chunk / inside if inside else None, "picture": picture,
-                "framed": framed}
-
-    def ocr(self, picture, box, percent=False):
-        """The text in a box of a photograph: enlarged to four times its
-        height, black on white and with a margin, as read_number does; only
-        the characters a number or a percentage has."""
-        x, y, width, height = box
-        large = subprocess.run(["convert", "ppm:-", "-crop", f"{width}x{height}+{x}+{y}", "+repage",
-                                "-colorspace", "Gray", "-filter", "Lanczos", "-resize",
-                                f"x{4 * height}", "-threshold", "55%", "-bordercolor", "white",
-                                "-border", "20", "png:-"], input=picture, capture_output=True,
-                               check=False).stdout
-        allowed = "0123456789 %" if percent else "0123456789-" + self.point
-        text = subprocess.run(["tesseract", "-", "-", "--psm", "7", "-c",
-                               f"tessedit_char_whitelist={allowed}"], input=large,
-                              capture_output=True, check=False).stdout.decode()
-        text = re.sub(r"\s+", "", text)
-        return text.rstrip("%") if percent else text
+                "framed": framed, "image": image, "boxes": boxes}
 
     def focused_fields(self, reading):
         """The fields that may have the keyboard: the one whose box holds
@@ -971,15 +1175,61 @@ class Monkey:
                     found.add(name)
         return found
 
+    # Texts the window shows once calibration() has been typed, from which
+    # Glyphs learns every digit, the point, the minus and the percent sign.
+    TAUGHT = {"SET": "-12.4", "REAL": "98.7", "Prop": "5.0", "Integ": "360", "Travel": "150",
+              "Step": "10", "bar": "0%", "percentage": "0 %"}
+
+    def calibration(self):
+        """Typed first under Wine: SET and REAL, each taken with a click on
+        the next, the last with one on the type that is already chosen
+        (Heating, as the program starts), which leaves no field's text
+        selected; between them and
+        the defaults the window then shows every character of its numbers,
+        and their shapes are learnt."""
+        w = self.window
+        events = []
+        for name in ("SET", "REAL"):
+            x, y, _, h = w.relative(w.spins[name])
+            events += [{"do": "click", "x": x + 8, "y": y + h // 2, "field": name},
+                       {"do": "key", "keys": ["ctrl+a"]},
+                       {"do": "type", "text": self.TAUGHT[name]}]
+        x, y, w_, h = w.relative(w.radios["Heating"])
+        events += [{"do": "click", "x": x + w_ // 2, "y": y + h // 2},
+                   {"do": "learn", "texts": self.TAUGHT}]
+        return events
+
+    def learn(self, texts):
+        pump(QUIET)
+        reading = self.read_screen()
+        for name, text in texts.items():
+            if not self.glyphs.learn(reading["image"], reading["boxes"][name], text):
+                self.log.write({"learn": name, "box": reading["boxes"][name], "characters": [
+                    g[:4] for g in self.glyphs.characters(reading["image"],
+                                                          reading["boxes"][name])]})
+                saved = f"{self.args.log}.learn.png"
+                subprocess.run(["convert", "ppm:-", saved], input=reading["picture"], check=False)
+                raise SystemExit(f"monkey: {name} does not show {text!r} to learn from "
+                                 f"(its picture: {saved})")
+        subprocess.run(["convert", "ppm:-", f"{self.args.log}.learn.png"],
+                       input=reading["picture"], check=False)
+        self.log.write({"learnt": sorted(self.glyphs.known()), "boxes": reading["boxes"]})
+        missing = set("0123456789%") - self.glyphs.known()
+        if missing:
+            raise SystemExit(f"monkey: no shape learnt for {sorted(missing)}")
+
     def judge(self, reading, focused, lamps):
         """What is wrong in one reading of the window under Wine, with the
-        values it shows."""
+        values it shows. A text that a chooser hides is None, and nothing
+        that needs it is checked."""
         w, point = self.window, self.point
         texts, problems, values = reading["texts"], [], {}
         for name in w.SPINS:
             low, high, step = w.ranges[name]
             form = r"-?\d+" + (re.escape(point) + r"\d" if step < 1 else "")
             text = texts[name]
+            if text is None:
+                continue
             if re.fullmatch(form, text) and text != "-0" + (point + "0" if step < 1 else ""):
                 values[name] = float(text.replace(point, "."))
                 if not low <= values[name] <= high and name not in focused:
@@ -996,34 +1246,38 @@ class Monkey:
             expected = f"{delta / 10:.1f}".replace(".", point)
             if expected == f"-0{point}0":
                 expected = expected[1:]
-            if texts["Delta"] != expected and not focused & {"SET", "REAL"}:
+            if texts["Delta"] not in (None, expected) and not focused & {"SET", "REAL"}:
                 problems.append(f"Delta shows {texts['Delta']!r}, SET {texts['SET']!r} and REAL "
                                 f"{texts['REAL']!r} make {expected!r}")
         for name in ("d_level", "ad_level"):
-            if not re.fullmatch(r"-?\d+" + re.escape(point) + r"\d{3}", texts[name]):
+            if texts[name] is not None and \
+                    not re.fullmatch(r"-?\d+" + re.escape(point) + r"\d{3}", texts[name]):
                 problems.append(f"{name} shows {texts[name]!r}, not in the locale's form")
-        if not re.fullmatch(r"-?\d+", texts["OutLevel"]):
-            problems.append(f"OutLevel shows {texts['OutLevel']!r}")
+        out_level = texts["OutLevel"]
+        if out_level is not None and not re.fullmatch(r"-?\d+", out_level):
+            problems.append(f"OutLevel shows {out_level!r}")
         if delta is not None and "Prop" in values and abs(delta) > tenths(values["Prop"]):
             lamp = "OPEN" if delta > 0 else "CLOSE"
             if not lamps[lamp].endswith("active"):
                 problems.append(f"{lamp} not active with an error of {delta} tenths outside "
                                 f"a band of {tenths(values['Prop'])}: lamps {lamps}")
-            if texts["OutLevel"] != "0":
-                problems.append(f"OutLevel {texts['OutLevel']} while driven outside the band")
+            if out_level not in (None, "0"):
+                problems.append(f"OutLevel {out_level} while driven outside the band")
         if all(name.endswith("active") for name in lamps.values()):
             problems.append(f"both lamps active: {lamps}")
         # The bar's own number, the percentage beside it and the bar's fill,
-        # all from the one photograph. A groove some 64 pixels wide fills in
-        # steps of 1.6 %: 4 % is two pixels and a half either way.
-        position = int(texts["bar"]) if texts["bar"].isdigit() else None
-        if position is None or not 0 <= position <= 100:
-            problems.append(f"the bar's number reads {texts['bar']!r}")
-        elif texts["percentage"] != texts["bar"]:
-            problems.append(f"the bar at {position}, the percentage reads "
-                            f"{texts['percentage']!r}")
-        elif reading["fill"] is None or abs(reading["fill"] * 100 - position) > 4:
-            problems.append(f"the bar at {position} is filled to {reading['fill']}")
+        # all from the one photograph. The fill's edge is a pixel or two off
+        # the number's share of the groove (its frame, the rounding).
+        position = None
+        if texts["bar"] is not None:
+            position = int(texts["bar"]) if texts["bar"].isdigit() else None
+            if position is None or not 0 <= position <= 100:
+                problems.append(f"the bar's number reads {texts['bar']!r}")
+            elif texts["percentage"] not in (None, texts["bar"]):
+                problems.append(f"the bar at {position}, the percentage reads "
+                                f"{texts['percentage']!r}")
+            elif reading["fill"] is None or abs(reading["fill"] * 100 - position) > 4:
+                problems.append(f"the bar at {position} is filled to {reading['fill']}")
         return problems, values, position
 
     def check_wine(self, final):
@@ -1043,7 +1297,7 @@ class Monkey:
         rss = memory.get("working_set_kib")
         self.rss.append((elapsed, rss))
         rtts = [round(self.posted_call(), 2) for _ in range(3)]
-        problems, values, position, lamps, focused = [], {}, None, {}, None
+        problems, values, position, lamps, focused, shown = [], {}, None, {}, None, {}
         main, others = None, []
         for top in self.reader.ask("windows")["windows"]:
             if top["main"]:
@@ -1059,36 +1313,47 @@ class Monkey:
             self.window.on_screen = tuple(main["client"][:2])
             x, y, width, height = main["client"]
 
-            def over(box):
-                return box[0] < x + width and x < box[0] + box[2] and \
-                    box[1] < y + height and y < box[1] + box[3]
-            if any(over(top["client"]) for top in others):
-                # A chooser over the window hides what OCR would read, as it
-                # does from the operator.
+            # What a chooser lies over is hidden from the operator, and from
+            # the photograph: its client area, with Wine's frame and title
+            # bar around it.
+            hidden = set()
+            for name, (bx, by, bw, bh) in self.screen_boxes().items():
+                if name == "bar":  # and the groove left of the number
+                    bw, bx = bx + bw - self.window.relative(self.window.bar)[0], \
+                        self.window.relative(self.window.bar)[0]
+                for top in others:
+                    cx, cy, cw, ch = top["client"]
+                    if cx - 12 < x + bx + bw and x + bx < cx + cw + 12 and \
+                            cy - 60 < y + by + bh and y + by < cy + ch + 12:
+                        hidden.add(name)
+            if hidden:
                 self.covered += 1
+            for _ in range(3):
+                reading = self.read_screen(hidden)
+                focused = self.focused_fields(reading)
+                lamps = self.window.lamp_names()
+                found, values, position = self.judge(reading, focused, lamps)
+                shown = reading["texts"]
+                if not found:
+                    break
+                travel = values.get("Travel", 250)
+                pump(3 * travel * 0.002 + 0.5)
             else:
-                for _ in range(3):
-                    reading = self.read_screen()
-                    focused = self.focused_fields(reading)
-                    lamps = self.window.lamp_names()
-                    found, values, position = self.judge(reading, focused, lamps)
-                    if not found:
-                        break
-                    travel = values.get("Travel", 250)
-                    pump(3 * travel * 0.002 + 0.5)
-                else:
-                    saved = f"{self.args.log}.{self.event_count}.png"
-                    subprocess.run(["convert", "ppm:-", saved], input=reading["picture"],
-                                   check=False)
-                    problems += [f"{problem} (its picture: {os.path.basename(saved)})"
-                                 for problem in found]
-                if any(name in self.window.SPINS and name not in values for name in focused):
-                    self.half_typed += 1
+                saved = f"{self.args.log}.{self.event_count}.png"
+                subprocess.run(["convert", "ppm:-", saved], input=reading["picture"],
+                               check=False)
+                problems += [f"{problem} (its picture: {os.path.basename(saved)})"
+                             for problem in found]
+            if any(name in self.window.SPINS and name not in values for name in focused):
+                self.half_typed += 1
+            self.condensed += sum(1 for name, text in shown.items()
+                                  if text is None and name not in hidden)
         for problem in problems:
             self.fail("check", problem)
         self.log.write({"check": self.event_count, "t": elapsed, "rss_kib": rss,
                         "peak_kib": memory.get("peak_kib"), "rtt_ms": rtts, "values": values,
                         "position": position, "lamps": lamps, "focused": sorted(focused or []),
+                        "shown": shown,
                         "problems": len(problems), "final": final})
         self.last_check = time.monotonic()
 
@@ -1251,8 +1516,9 @@ class Monkey:
     def decimal_point(self):
         """The locale's decimal point, as the window shows its numbers."""
         if self.wine:
-            self.point = ".,"  # either, to read the first number
-            text = self.read_screen()["texts"]["SET"]
+            # Glyphs tells a point from a comma by no shape: the locales
+            # under Wine are those with a point (main() sees to it).
+            return "."
         else:
             text = self.window.text(self.window.spins["SET"])
         match = re.search(r"\d([^\d-])\d", text)
@@ -1261,6 +1527,8 @@ class Monkey:
     def random_run(self):
         rng = random.Random(self.args.seed)
         done = 0
+        if self.wine:
+            yield self.calibration()
         while done < self.args.events:
             if self.args.seconds and time.monotonic() - self.started >= self.args.seconds:
                 self.log.write({"stopped": "time", "after_event": self.event_count})
@@ -1291,6 +1559,7 @@ def summary(monkey, args):
         "half_typed_at_checks": getattr(monkey, "half_typed", 0),
         "skipped_events": monkey.skipped,
         "percentage_covered_at_checks": monkey.covered,
+        "texts_not_read": monkey.condensed,
         "posted_calls": len(rtt),
         "rtt_ms_median": round(statistics.median(rtt), 2) if rtt else None,
         "rtt_ms_p99": round(rtt[int(len(rtt) * 0.99) - 1], 2) if rtt else None,
@@ -1313,8 +1582,8 @@ def main():
     parser.add_argument("--locale", default="C")
     parser.add_argument("--platform", choices=("x11", "wayland", "wine"), default="x11")
     parser.add_argument("--wine-scale", type=float, default=2,
-                        help="under Wine, the window's scale (QT_SCALE_FACTOR): tesseract "
-                        "misreads Tahoma's digits at 100 %% (50.5 as 90.5)")
+                        help="under Wine, the window's scale (QT_SCALE_FACTOR): at 100 %% a "
+                        "digit is some 7 pixels high, and two side by side often touch")
     parser.add_argument("--reader", default=os.path.join(
         ROOT, "build-windows", "app", "tests", "windows", "window_reader.exe"),
         help="under Wine: tests/windows/window_reader.exe, as the Windows build makes it")
@@ -1342,6 +1611,9 @@ def main():
     args.log = os.path.abspath(args.log)
 
     if args.platform == "wine":
+        if program_locale(args.locale) not in ("C.UTF-8", "en_US.UTF-8"):
+            raise SystemExit("monkey: under Wine, --locale C or en_US.UTF-8: the numbers are "
+                             "read with a point")
         args.reader = os.path.abspath(args.reader)
         if args.program == os.path.join(ROOT, "build", "ui", "regulation"):
             args.program = os.path.join(ROOT, "build-windows", "app", "folder", "regulation.exe")
@@ -1349,7 +1621,8 @@ def main():
         # A Wine prefix made afresh and an X server of the run's own
         # (tests/windows/wine_session.sh); no bus: UI Automation's client
         # is the reader's.
-        for tool in ("wine", "wineserver", "xdotool", "xclip", "import", "tesseract", PYTHON):
+        for tool in ("wine", "wineserver", "Xvfb", "xdotool", "xclip", "import", "convert",
+                     PYTHON):
             if not shutil.which(tool):
                 print(f"SKIP: monkey: missing {tool}: run make monkey PLATFORM=wine, which "
                       "runs it where Wine 10 is", file=sys.stderr)
@@ -1358,7 +1631,11 @@ def main():
             if not os.path.exists(path):
                 print(f"monkey: no {path}: make windows-app builds it", file=sys.stderr)
                 return 2
-        command = ["bash", os.path.join(ROOT, "tests", "windows", "wine_session.sh"),
+        # The screen a window at a scale of 2 is meant for (3840 by 2160),
+        # on which the lamps' choosers open beside the window and not over
+        # the numbers read from it; wine_session.sh draws there.
+        command = ["bash", find_support("x_server.sh"), WINE_SCREEN, "bash",
+                   os.path.join(ROOT, "tests", "windows", "wine_session.sh"),
                    args.log + ".wine", PYTHON, os.path.abspath(__file__)] + sys.argv[1:]
         if "--log" not in sys.argv:
             command += ["--log", args.log]
