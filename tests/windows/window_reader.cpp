@@ -136,10 +136,12 @@ struct TopLevel {
     DWORD process;
 };
 
+// EnumWindows hands its list through an LPARAM, as Windows' callbacks do.
 BOOL CALLBACK collect(HWND window, LPARAM list) {
     if (IsWindowVisible(window)) {
         DWORD process = 0;
         GetWindowThreadProcessId(window, &process);
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast,performance-no-int-to-ptr)
         reinterpret_cast<std::vector<TopLevel>*>(list)->push_back({window, process});
     }
     return TRUE;
@@ -149,6 +151,7 @@ BOOL CALLBACK collect(HWND window, LPARAM list) {
 // when a client is given, those of the main window kept for "names".
 std::string windows(IUIAutomation* client, DWORD program, HWND main) {
     std::vector<TopLevel> found;
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast)
     EnumWindows(collect, reinterpret_cast<LPARAM>(&found));
     if (client) {
         for (IUIAutomationElement* node : kept)
@@ -195,6 +198,96 @@ double milliseconds(LARGE_INTEGER from, LARGE_INTEGER to) {
     return double(to.QuadPart - from.QuadPart) * 1000.0 / double(frequency.QuadPart);
 }
 
+// The names again of elements of the last tree, by their index there.
+std::string names(std::istringstream& words) {
+    std::string out = "{\"names\":[";
+    std::size_t index = 0;
+    bool first = true;
+    while (words >> index) {
+        BSTR name = nullptr;
+        if (index < kept.size())
+            kept[index]->get_CurrentName(&name);
+        out += std::string(first ? "" : ",") + json(name);
+        SysFreeString(name);
+        first = false;
+    }
+    return out + "]}";
+}
+
+// Where the text cursor is: Qt gives the field being edited a system caret,
+// for input methods, and takes it away when no field has the keyboard.
+std::string caret(HWND window) {
+    GUITHREADINFO thread{};
+    thread.cbSize = sizeof thread;
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &thread) || !thread.hwndCaret)
+        return "{\"caret\":null}";
+    RECT box = thread.rcCaret;
+    POINT origin{0, 0};
+    ClientToScreen(thread.hwndCaret, &origin);
+    OffsetRect(&box, origin.x, origin.y);
+    return "{\"caret\":" + rectangle(box) + "}";
+}
+
+std::string ping(HWND window) {
+    LARGE_INTEGER start{};
+    LARGE_INTEGER end{};
+    DWORD_PTR result = 0;
+    QueryPerformanceCounter(&start);
+    // A minute: a stalled window is measured, not given up on.
+    const LRESULT answered =
+        SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &result);
+    QueryPerformanceCounter(&end);
+    char text[64];
+    std::snprintf(text, sizeof text, R"({"ms":%.3f,"answered":%s})", milliseconds(start, end),
+                  answered ? "true" : "false");
+    return text;
+}
+
+std::string memory(HANDLE process) {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    if (!process || !GetProcessMemoryInfo(process, &counters, sizeof counters))
+        return R"({"error":"GetProcessMemoryInfo: )" + std::to_string(GetLastError()) + "\"}";
+    return "{\"working_set_kib\":" + std::to_string(counters.WorkingSetSize / 1024) +
+           ",\"peak_kib\":" + std::to_string(counters.PeakWorkingSetSize / 1024) + "}";
+}
+
+struct Session {
+    HWND window;
+    DWORD program;
+    HANDLE process;
+    IUIAutomation* client;
+};
+
+std::string answer(const Session& session, const std::string& line) {
+    std::istringstream words(line);
+    std::string command;
+    words >> command;
+    if (command == "tree")
+        return windows(session.client, session.program, session.window);
+    if (command == "windows")
+        return windows(nullptr, session.program, session.window);
+    if (command == "names")
+        return names(words);
+    if (command == "caret")
+        return caret(session.window);
+    if (command == "ping")
+        return ping(session.window);
+    if (command == "memory")
+        return memory(session.process);
+    if (command == "minimise")
+        PostMessageW(session.window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    else if (command == "restore")
+        PostMessageW(session.window, WM_SYSCOMMAND, SC_RESTORE, 0);
+    else if (command == "show")
+        ShowWindowAsync(session.window, SW_RESTORE);
+    else if (command == "close")
+        PostMessageW(session.window, WM_CLOSE, 0, 0);
+    else
+        return R"({"error":"no such command"})";
+    return "{}";
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -225,82 +318,12 @@ int wmain(int argc, wchar_t** argv) {
     std::puts("ready");
     std::fflush(stdout);
 
+    const Session session{window, program, process, client};
     std::string line;
     while (std::getline(std::cin, line)) {
-        std::istringstream words(line);
-        std::string command;
-        words >> command;
-        std::string answer = "{}";
-        if (command == "tree") {
-            answer = windows(client, program, window);
-        } else if (command == "windows") {
-            answer = windows(nullptr, program, window);
-        } else if (command == "names") {
-            // The names again of elements of the last tree, by their index
-            // there: the lamps' names tell their state.
-            answer = "{\"names\":[";
-            std::size_t index = 0;
-            bool first = true;
-            while (words >> index) {
-                BSTR name = nullptr;
-                if (index < kept.size())
-                    kept[index]->get_CurrentName(&name);
-                answer += std::string(first ? "" : ",") + json(name);
-                SysFreeString(name);
-                first = false;
-            }
-            answer += "]}";
-        } else if (command == "caret") {
-            // Where the text cursor is: Qt gives the field being edited a
-            // system caret, for input methods, and takes it away when no
-            // field has the keyboard.
-            GUITHREADINFO thread{};
-            thread.cbSize = sizeof thread;
-            if (GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &thread) &&
-                thread.hwndCaret) {
-                RECT box = thread.rcCaret;
-                POINT origin{0, 0};
-                ClientToScreen(thread.hwndCaret, &origin);
-                OffsetRect(&box, origin.x, origin.y);
-                answer = "{\"caret\":" + rectangle(box) + "}";
-            } else {
-                answer = "{\"caret\":null}";
-            }
-        } else if (command == "ping") {
-            LARGE_INTEGER start{};
-            LARGE_INTEGER end{};
-            DWORD_PTR result = 0;
-            QueryPerformanceCounter(&start);
-            // A minute: a stalled window is measured, not given up on.
-            const LRESULT answered =
-                SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &result);
-            QueryPerformanceCounter(&end);
-            char text[64];
-            std::snprintf(text, sizeof text, "{\"ms\":%.3f,\"answered\":%s}",
-                          milliseconds(start, end), answered ? "true" : "false");
-            answer = text;
-        } else if (command == "memory") {
-            PROCESS_MEMORY_COUNTERS counters{};
-            counters.cb = sizeof counters;
-            if (process && GetProcessMemoryInfo(process, &counters, sizeof counters))
-                answer = "{\"working_set_kib\":" + std::to_string(counters.WorkingSetSize / 1024) +
-                         ",\"peak_kib\":" + std::to_string(counters.PeakWorkingSetSize / 1024) +
-                         "}";
-            else
-                answer =
-                    "{\"error\":\"GetProcessMemoryInfo: " + std::to_string(GetLastError()) + "\"}";
-        } else if (command == "minimise") {
-            PostMessageW(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
-        } else if (command == "restore") {
-            PostMessageW(window, WM_SYSCOMMAND, SC_RESTORE, 0);
-        } else if (command == "show") {
-            ShowWindowAsync(window, SW_RESTORE);
-        } else if (command == "close") {
-            PostMessageW(window, WM_CLOSE, 0, 0);
-        } else {
-            answer = "{\"error\":\"no such command\"}";
-        }
-        std::puts(answer.c_str());
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::puts(answer(session, line).c_str());
         std::fflush(stdout);
     }
     for (IUIAutomationElement* node : kept)
