@@ -1249,12 +1249,15 @@ class Monkey:
             if texts["Delta"] not in (None, expected) and not focused & {"SET", "REAL"}:
                 problems.append(f"Delta shows {texts['Delta']!r}, SET {texts['SET']!r} and REAL "
                                 f"{texts['REAL']!r} make {expected!r}")
+        # A result with the cursor in it may have characters selected, white
+        # on the highlight colour, which are not read.
         for name in ("d_level", "ad_level"):
-            if texts[name] is not None and \
+            if texts[name] is not None and name not in focused and \
                     not re.fullmatch(r"-?\d+" + re.escape(point) + r"\d{3}", texts[name]):
                 problems.append(f"{name} shows {texts[name]!r}, not in the locale's form")
         out_level = texts["OutLevel"]
-        if out_level is not None and not re.fullmatch(r"-?\d+", out_level):
+        if out_level is not None and "OutLevel" not in focused and \
+                not re.fullmatch(r"-?\d+", out_level):
             problems.append(f"OutLevel shows {out_level!r}")
         if delta is not None and "Prop" in values and abs(delta) > tenths(values["Prop"]):
             lamp = "OPEN" if delta > 0 else "CLOSE"
