@@ -11,7 +11,7 @@ MAKEFLAGS += --no-print-directory
 .PHONY: all deps build test run clean format format-check strict strict-gcc strict-clang lint \
         sanitize fuzz bench package autopkgtest root-check package-chroot reproducible release-check \
         windows-test windows-app windows-lint windows-reproducible windows-gui-test windows-bench mutate \
-        mutate-windows release monkey monkey-short monkey-plot
+        mutate-windows release monkey monkey-wine monkey-short monkey-plot
 
 all: build
 
@@ -137,21 +137,33 @@ fuzz:
 # MONKEY_LOG. On the sanitized build (the program alone, in make sanitize's
 # directory). Not in CI, which runs make monkey-short: a few thousand events
 # on the Release build. PLATFORM=x11 (the default) or wayland (the tests'
-# headless sway); the Windows program under Wine has no monkey yet.
+# headless sway), or wine: the Windows program of make windows-app under
+# Wine 10, in a fresh prefix on an X server of its own (make monkey-wine,
+# below, in the Debian 13 root where Wine 10 is). MONKEY_SECONDS stops a
+# run after that long, whatever events are left; MONKEY_WARM_UP is the s
+# before memory growth counts (60).
 SEED ?= 1
 EVENTS ?= 1000
 PLATFORM ?= x11
-MONKEY_LOG ?= $(SANITIZE_BUILD)/monkey-$(SEED).log
+MONKEY_LOG ?= $(if $(filter wine,$(PLATFORM)),build-windows,$(SANITIZE_BUILD))/monkey-$(SEED).log
+MONKEY_SECONDS ?=
+MONKEY_WARM_UP ?=
 MONKEY_SHORT_EVENTS ?= 2000
 MONKEY = /usr/bin/python3 bench/monkey/monkey.py
+MONKEY_RUN = $(if $(REPLAY),--replay $(REPLAY),--seed $(SEED) --events $(EVENTS)) \
+    $(if $(MONKEY_SECONDS),--seconds $(MONKEY_SECONDS)) $(if $(MONKEY_WARM_UP),--warm-up $(MONKEY_WARM_UP))
+ifeq ($(PLATFORM),wine)
+monkey: monkey-wine
+else
 monkey:
 	$(DEPS) test clang monkey
-	case "$(PLATFORM)" in x11 | wayland) ;; *) echo "make monkey: PLATFORM=x11 or wayland" >&2; exit 2 ;; esac
+	case "$(PLATFORM)" in x11 | wayland) ;; *) echo "make monkey: PLATFORM=x11, wayland or wine" >&2; exit 2 ;; esac
 	CC=clang CXX=clang++ cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug \
 	    -DCMAKE_CXX_FLAGS="$(SANITIZERS) -fno-omit-frame-pointer -g -O1"
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target regulation
 	$(MONKEY) --program $(SANITIZE_BUILD)/ui/regulation --log $(MONKEY_LOG) \
-	    $(if $(REPLAY),--replay $(REPLAY),--platform $(PLATFORM) --seed $(SEED) --events $(EVENTS))
+	    $(if $(REPLAY),,--platform $(PLATFORM)) $(MONKEY_RUN)
+endif
 
 monkey-short: build
 	$(DEPS) monkey
@@ -275,7 +287,7 @@ release:
 # root made once and kept in the cache, which sees this checkout at its own
 # path.
 WINDOWS_TARGETS = windows-test windows-app windows-lint windows-reproducible windows-gui-test \
-    windows-bench mutate-windows
+    windows-bench mutate-windows monkey-wine
 WINDOWS_ROOT = scripts/windows/root
 # The window's own tests, which run under Wine as well.
 WINDOW_TESTS ?= ^(window|timer|number_display|input|announcement|accessibility|accessible_announcement|application)
@@ -283,7 +295,9 @@ ifneq ($(shell $(WINDOWS_ROOT) --native && echo native),native)
 $(WINDOWS_TARGETS):
 	$(WINDOWS_ROOT) $(MAKE) $@ JOBS=$(JOBS) ONLY='$(ONLY)' WINDOW_TESTS='$(WINDOW_TESTS)' \
 	    $(if $(BENCH_BEFORE),BENCH_BEFORE=$(abspath $(BENCH_BEFORE))) \
-	    $(if $(BENCH_RUNS),BENCH_RUNS=$(BENCH_RUNS))
+	    $(if $(BENCH_RUNS),BENCH_RUNS=$(BENCH_RUNS)) \
+	    $(if $(filter monkey-wine,$@),SEED=$(SEED) EVENTS=$(EVENTS) MONKEY_LOG=$(MONKEY_LOG) \
+	        REPLAY=$(REPLAY) MONKEY_SECONDS=$(MONKEY_SECONDS) MONKEY_WARM_UP=$(MONKEY_WARM_UP))
 else
 # The core and its tests cross-built for Windows x64 with MinGW-w64 and run
 # under Wine, in a prefix of the build's own and without a display
@@ -397,6 +411,14 @@ windows-bench: windows-app
 	    $(WINDOWS_BUILD)/bench/
 	tests/windows/wine_session.sh $(WINDOWS_BUILD)/bench-wine wine $(WINDOWS_BUILD)/bench/travel_bench.exe
 	$(if $(BENCH_BEFORE),bench/startup/wine-startup --runs $(BENCH_RUNS) $(BENCH_BEFORE) $(WINDOWS_BUILD)/bench)
+
+# make monkey PLATFORM=wine: the monkey on the Windows program as make
+# windows-app leaves it, run from its folder, read back through UI Automation
+# by tests/windows/window_reader.exe and from the screen (bench/monkey/monkey.py).
+monkey-wine: windows-app
+	$(DEPS) windows-gui
+	$(MONKEY) --platform wine --program $(WINDOWS_APP)/folder/regulation.exe \
+	    --reader $(WINDOWS_APP)/tests/windows/window_reader.exe --log $(MONKEY_LOG) $(MONKEY_RUN)
 
 # The faults of tests/faults/faults.txt marked for the Windows tests, as make mutate
 # runs the others, in a copy of the sources in $(MUTATE_BUILD)-windows/src:

@@ -23,6 +23,16 @@ manager runs there: minimising is what a window manager does to iconify, the
 window unmapped and mapped again (and the ICCCM request to iconify sent
 besides, which with no window manager does nothing).
 
+Under Wine (--platform wine, --program regulation.exe) the Windows program
+runs in a fresh Wine prefix on an X server of its own at 3840 by 2160, at a
+scale of 2, with the same xdotool input. Wine 10's UI Automation client
+reaches the window's elements across processes, but only their names, types
+and places: tests/windows/window_reader.exe gives those (a lamp's name tells
+its state), the working set, the delay of a message sent to the window, the
+text cursor's place, the program's windows, minimising and restoring. The
+numbers are read from the screen by the shapes of their characters, learnt
+at the start from values the monkey types (Glyphs).
+
 Exit status: 0 when nothing was found, 1 when something was (each finding is
 a line in the log and on stderr), 2 for a run that could not be made, 77
 where a tool it needs is not installed.
@@ -43,6 +53,7 @@ import warnings
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 SCREEN = "1280x1024"
+WINE_SCREEN = "3840x2160"
 PYTHON = "/usr/bin/python3"  # Debian's: pyatspi and Xlib are Debian packages
 LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 APP_ID = "org.example.regulation"  # the window's app_id on Wayland
@@ -86,6 +97,13 @@ EXPECTED_OUTPUT = [
     # program sets no window's ratio.
     (r"^The cached device pixel ratio value was stale on window (update|expose)\.",
      "Qt's Wayland plugin, late with a fractional scale"),
+]
+# Under Wine, besides.
+EXPECTED_UNDER_WINE = [
+    # Qt asks each monitor's device for its properties (EDID), which Wine's
+    # display driver does not offer; the screen's size and scale come from
+    # elsewhere.
+    (r'^qt\.qpa\.screen: "Unable to open monitor interface to', "Wine's monitors"),
 ]
 
 
@@ -194,7 +212,7 @@ class Window:
         return (round((x - frame_x) / ratio), round((y - frame_y) / ratio), round(w / ratio),
                 round(h / ratio))
 
-    def choosers(self):
+    def choosers(self, elements=True):
         """The lamps' colour choosers that are open, by title."""
         found = {}
         for index in range(self.app.childCount):
@@ -209,6 +227,355 @@ class Window:
     def text(self, node):
         return node.queryText().getText(0, -1)
 
+    def buttons(self, dialog):
+        return {node.name: node for node in walk(dialog)
+                if node.getRole() == self.pyatspi.ROLE_PUSH_BUTTON}
+
+
+# UI Automation's control types, as the reader under Wine gives them.
+BUTTON, EDIT, PROGRESS_BAR, RADIO, SPINNER, TEXT = 50000, 50004, 50012, 50013, 50016, 50020
+
+
+class Reader:
+    """tests/windows/window_reader.exe, the monkey's UI Automation client
+    under Wine: one command a line, one line of JSON an answer."""
+
+    def __init__(self, path, errors):
+        self.process = subprocess.Popen(["wine", path], stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, stderr=errors, text=True,
+                                        bufsize=1)
+        first = self.process.stdout.readline().strip()
+        if first != "ready":
+            raise SystemExit(f"monkey: the window reader says {first!r}")
+
+    def ask(self, command):
+        self.process.stdin.write(command + "\n")
+        self.process.stdin.flush()
+        answer = self.process.stdout.readline()
+        if not answer:
+            raise SystemExit(f"monkey: the window reader ended at {command!r}")
+        return json.loads(answer)
+
+    def end(self):
+        self.process.stdin.close()
+        try:
+            self.process.wait(30)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+
+
+class Node:
+    """An element of the window under Wine as the reader last saw it: its
+    name, control type, place on the screen, and index in the main window's
+    tree (for its name again)."""
+
+    def __init__(self, record, index=None):
+        self.name = record.get("name") or ""
+        self.type = record.get("type")
+        self.rect = tuple(record.get("rect") or record.get("client"))
+        self.index = index
+        self.elements = [Node(e) for e in record.get("elements", [])]
+
+
+class Picture:
+    """An RGB photograph, as ImageMagick writes a binary PPM."""
+
+    def __init__(self, data):
+        # The header's four words, then one white-space byte, then the
+        # pixels, whose first byte may itself be white space.
+        match = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", data)
+        if not match:
+            raise SystemExit("monkey: the photograph is no 8-bit PPM")
+        self.width, self.height = int(match.group(1)), int(match.group(2))
+        self.pixels = data[match.end():]
+
+    def rgb(self, x, y):
+        if not (0 <= x < self.width and 0 <= y < self.height):
+            return (0, 0, 0)
+        i = 3 * (y * self.width + x)
+        return self.pixels[i], self.pixels[i + 1], self.pixels[i + 2]
+
+
+def white(rgb):
+    return min(rgb) >= 248
+
+
+def bluish(rgb):
+    """The bar's chunk under Wine: its highlight colour."""
+    r, g, b = rgb
+    return b > r + 40 and max(rgb) - min(rgb) >= 60
+
+
+class Glyphs:
+    """Reads the numbers of the window under Wine from its photograph by
+    the shapes of their characters, as Wine draws them, learnt from texts
+    the window is known to show (Monkey.learn). tesseract read 50.2 as 30.2
+    and as 90.2 there, at every enlargement and threshold tried: a digit
+    misread makes a finding of nothing, and one misread the same way each
+    time cannot be told from one the window shows."""
+
+    GRID = (5, 7)  # cells across and down a digit's box
+    # The grey below which a pixel is ink. Below 100 a point may vanish; at
+    # 140 two digits side by side may join ("09" in 4092), which match()
+    # cuts apart.
+    DARK = 140
+    NEAR = 6  # the distance within which a shape is read as a character
+
+    def __init__(self):
+        self.shapes = []  # (character, width, height, cells)
+
+    def split(self, image, box):
+        """The characters in a box, left to right: the pieces of ink that
+        touch (a point beside the foot of a 7 is apart from it, though no
+        column is empty between them), those that lie one above another
+        taken together (the rings and stroke of a %), each cut to its ink
+        as (left, top, width, height, ink)."""
+        x, y, width, height = box
+        ink = [[sum(image.rgb(x + i, y + j)) < 3 * self.DARK for i in range(width)]
+               for j in range(height)]
+        seen, pieces = set(), []
+        for j in range(height):
+            for i in range(width):
+                if not ink[j][i] or (i, j) in seen:
+                    continue
+                stack, piece = [(i, j)], []
+                seen.add((i, j))
+                while stack:
+                    ci, cj = stack.pop()
+                    piece.append((ci, cj))
+                    for ni in (ci - 1, ci, ci + 1):
+                        for nj in (cj - 1, cj, cj + 1):
+                            if 0 <= ni < width and 0 <= nj < height and ink[nj][ni] and \
+                                    (ni, nj) not in seen:
+                                seen.add((ni, nj))
+                                stack.append((ni, nj))
+                pieces.append(piece)
+        groups = []  # [left, right, points]
+        for piece in sorted(pieces, key=lambda p: min(i for i, _ in p)):
+            left, right = min(i for i, _ in piece), max(i for i, _ in piece)
+            if groups and left <= groups[-1][1]:
+                groups[-1][1] = max(groups[-1][1], right)
+                groups[-1][2] += piece
+            else:
+                groups.append([left, right, piece])
+        found = []
+        for left, right, points in groups:
+            top, bottom = min(j for _, j in points), max(j for _, j in points)
+            cut = [[False] * (right - left + 1) for _ in range(bottom - top + 1)]
+            for i, j in points:
+                cut[j - top][i - left] = True
+            found.append((left, top, right - left + 1, bottom - top + 1, cut))
+        return found
+
+    def cells(self, width, height, ink):
+        across, down = self.GRID
+        out = []
+        for row in range(down):
+            for column in range(across):
+                top, bottom = row * height // down, max((row + 1) * height // down, row * height // down + 1)
+                left, right = column * width // across, max((column + 1) * width // across, column * width // across + 1)
+                area = [ink[j][i] for j in range(top, min(bottom, height))
+                        for i in range(left, min(right, width))]
+                out.append(sum(area) / len(area) if area else 0)
+        return out
+
+    def characters(self, image, box):
+        """split()'s characters without the text cursor: a line one or two
+        pixels wide that reaches above and below the digits, alone or
+        touching the digit beside it."""
+        found = self.split(image, box)
+        if not found:
+            return found
+        # The digits' height, as learnt (while learning no field has the
+        # cursor).
+        line = max((h for c, _, h, _ in self.shapes if c.isdigit()), default=0)
+        if not line:
+            return found
+        out = []
+        for left, top, width, height, ink in found:
+            if width <= 2 and height >= line * 0.6:
+                continue
+            if height > line + 2:
+                # Only the cursor reaches its top and bottom rows: its
+                # columns go, and the rest is cut to its ink again.
+                keep = [i for i in range(width) if not (ink[0][i] or ink[-1][i])]
+                cursor = [i for i in range(width) if i not in keep]
+                if len(cursor) <= 3 and keep:
+                    ink = [[row[i] for i in keep] for row in ink]
+                    rows = [j for j, row in enumerate(ink) if any(row)]
+                    ink = ink[rows[0]:rows[-1] + 1]
+                    top, height, width = top + rows[0], len(ink), len(keep)
+            out.append((left, top, width, height, ink))
+        return out
+
+    def learn(self, image, box, text):
+        """Takes the characters of a box known to show `text` (spaces
+        aside); False when the box shows another number of them."""
+        found = self.characters(image, box)
+        characters = text.replace(" ", "")
+        if len(found) != len(characters):
+            return False
+        for character, (_, _, width, height, ink) in zip(characters, found):
+            self.shapes.append((character, width, height, self.cells(width, height, ink)))
+        return True
+
+    def known(self):
+        return {character for character, _, _, _ in self.shapes}
+
+    def nearest(self, ink):
+        """The learnt digit or sign nearest in shape to a character's ink
+        (rows of booleans, cut to it), and how far it is: the shares of ink
+        in a grid over it, and its proportions, which a long number drawn
+        condensed and smaller keeps nearer than its size."""
+        height, width = len(ink), len(ink[0])
+        cells = self.cells(width, height, ink)
+        best, distance = "?", float("inf")
+        for character, known_width, known_height, shape in self.shapes:
+            if character in "-.":
+                continue
+            d = sum(abs(a - b) for a, b in zip(cells, shape)) + \
+                5 * abs(known_width / known_height - width / height)
+            if d < distance:
+                best, distance = character, d
+        return best, distance
+
+    def match(self, ink):
+        """nearest(), or, for ink wider than any character and far from
+        all, the characters that touch in it: the cuts into pieces of a
+        character's width that match best all told (dynamic programming
+        over the columns)."""
+        best, distance = self.nearest(ink)
+        width, height = len(ink[0]), len(ink)
+        narrowest = max(3, height // 4)
+        widest = max((w for c, w, _, _ in self.shapes if c.isdigit()), default=width) + 2
+        if distance < self.NEAR or width <= widest:
+            return best, distance
+        # cost[i]: the best reading of the first i columns, as (total, text).
+        # A piece a third of the height or less is a point or a minus, one
+        # or two columns as tall as the text a text cursor beside a digit.
+        cost = [(0.0, "")] + [(float("inf"), "")] * width
+        for end in range(1, width + 1):
+            for start in range(max(0, end - widest), end):
+                if cost[start][0] == float("inf"):
+                    continue
+                inked = [j for j, row in enumerate(ink) if any(row[start:end])]
+                if not inked:
+                    continue
+                tall = inked[-1] - inked[0] + 1
+                if tall <= height * 0.35:
+                    character, d = ("." if inked[0] > height / 2 else "-"), 1.0
+                elif end - start <= 2 and tall >= height * 0.9:
+                    character, d = "", 1.0
+                elif end - start < narrowest:
+                    continue
+                else:
+                    character, d = self.nearest([row[start:end] for row in ink[inked[0]:inked[-1] + 1]])
+                if cost[start][0] + d < cost[end][0]:
+                    cost[end] = (cost[start][0] + d, cost[start][1] + character)
+        total, text = cost[width]
+        if text and total / len(text) < distance and "?" not in text:
+            return text, total / len(text)
+        return best, distance
+
+    def read(self, image, box):
+        """The text in a box, by the nearest learnt shape of each character,
+        or None where one is near none. A caret, a line one or two pixels
+        wide, is no character."""
+        found = self.characters(image, box)
+        if not found:
+            return ""
+        line = max(g[3] for g in found)
+        text = ""
+        for _, top, width, height, ink in found:
+            if height <= line * 0.3:
+                # A point sits on the line, a minus across the middle.
+                text += "-" if top + height < box[3] * 0.7 and width > height * 1.5 else "."
+                continue
+            best, distance = self.match(ink)
+            if distance >= self.NEAR:
+                # No shape learnt is near: a number too long for its field,
+                # drawn condensed and smaller, whose strokes a pixel wide
+                # break apart, or no number at all. Not read (None).
+                return None
+            text += best
+        return text
+
+
+def layout_ranges():
+    """Each input's minimum, maximum and step, from the window's layout
+    (ui/URegul.ui), by its caption: under Wine no range reaches UI
+    Automation's client."""
+    import xml.etree.ElementTree as ET
+    captions = {"SValue": "SET", "CValue": "REAL", "Prop": "Prop", "Integ": "Integ",
+                "Hod": "Travel", "Korak": "Step"}
+    ranges = {}
+    for widget in ET.parse(os.path.join(ROOT, "ui", "URegul.ui")).iter("widget"):
+        if widget.get("name") in captions:
+            values = {prop.get("name"): float(prop[0].text) for prop in widget.findall("property")
+                      if prop.get("name") in ("minimum", "maximum", "singleStep")}
+            ranges[captions[widget.get("name")]] = (values["minimum"], values["maximum"],
+                                                   values["singleStep"])
+    return ranges
+
+
+class WineWindow:
+    """The Windows program's window under Wine, as the reader shows it:
+    Wine 10's UI Automation client gives each element's name, type and
+    place, but no value (its patterns and GetCurrentPropertyValue say
+    E_NOTIMPL), so the numbers are read from the screen (Monkey.read_screen)
+    where the elements' places say they lie."""
+
+    SPINS, RESULTS = Window.SPINS, Window.RESULTS
+
+    def __init__(self, reader):
+        self.reader = reader
+        shown = [w for w in reader.ask("tree")["windows"] if w["main"]]
+        if not shown:
+            raise SystemExit("monkey: the window is not shown")
+        main = shown[0]
+        nodes = [Node(e, i) for i, e in enumerate(main["elements"])]
+        self.spins = {n.name: n for n in nodes if n.type == SPINNER and n.name in self.SPINS}
+        self.results = {n.name: n for n in nodes if n.type == EDIT and n.name in self.RESULTS}
+        self.radios = {n.name: n for n in nodes if n.type == RADIO}
+        self.lamps = {n.name.split(",")[0]: n for n in nodes
+                      if n.type == BUTTON and n.name.split(",")[0] in ("OPEN", "CLOSE")}
+        bars = [n for n in nodes if n.type == PROGRESS_BAR]
+        missing = (set(self.SPINS) - set(self.spins)) | (set(self.RESULTS) - set(self.results))
+        if missing or len(self.lamps) != 2 or len(bars) != 1 or len(self.radios) != 2:
+            raise SystemExit(f"monkey: the window lacks {sorted(missing)} or a lamp, the bar "
+                             "or a type")
+        self.bar = bars[0]
+        # The percentage: the text named after the bar, as on Linux.
+        labels = [n for n in nodes if n.type == TEXT and n.name == self.bar.name]
+        if not labels:
+            raise SystemExit("monkey: the bar has no percentage beside it")
+        self.label = labels[0]
+        self.frame = Node({"name": "Regulation", "rect": main["client"]})
+        self.origin = self.on_screen = tuple(main["client"][:2])
+        self.size = tuple(main["client"][2:])
+        self.ranges = layout_ranges()
+
+    def relative(self, node):
+        """A node's box relative to the window's client area as the tree was
+        read; Monkey.absolute puts it where the window is now."""
+        x, y, w, h = node.rect
+        return x - self.origin[0], y - self.origin[1], w, h
+
+    def choosers(self, elements=False):
+        """The program's windows but the main one, by title; with their
+        elements when asked (a whole tree: some seconds under Wine)."""
+        answer = self.reader.ask("tree" if elements else "windows")
+        return {w["title"]: Node(w) for w in answer["windows"] if w["ours"] and not w["main"]}
+
+    def buttons(self, dialog):
+        return {n.name: n for n in dialog.elements if n.type == BUTTON}
+
+    def lamp_names(self):
+        names = self.reader.ask("names {} {}".format(self.lamps["OPEN"].index,
+                                                     self.lamps["CLOSE"].index))["names"]
+        return {"OPEN": names[0], "CLOSE": names[1]}
+
 
 class Monkey:
     def __init__(self, args, log):
@@ -221,11 +588,16 @@ class Monkey:
         self.started = time.monotonic()
         self.output_seen = 0
         self.last_check = time.monotonic()
+        self.wine = args.platform == "wine"
+        self.glyphs = Glyphs()
+        self.condensed = 0  # texts under Wine with a character not read
         self.covered = 0  # checks that found the percentage under a chooser
 
     # --- the program -----------------------------------------------------
 
     def start(self):
+        if self.wine:
+            return self.start_under_wine()
         runtime = tempfile.mkdtemp()
         self.runtime = runtime
         self.launcher = subprocess.Popen([LAUNCHER, "--launch-immediately"])
@@ -287,6 +659,38 @@ class Monkey:
         self.xid = visible[0] if visible else self.xid[0]
         return True
 
+    def start_under_wine(self):
+        """regulation.exe under Wine, in the session's prefix and X server
+        (tests/windows/wine_session.sh), and the reader beside it. Qt's
+        warnings go to the error output as on Linux: a Windows program has
+        none unless Qt is told to write there."""
+        env = dict(os.environ, LC_ALL=program_locale(self.args.locale),
+                   WINEQT_FORCE_STDERR_LOGGING="1",
+                   WINEQT_SCALE_FACTOR=str(self.args.wine_scale))
+        self.errors_path = self.args.log + ".stderr"
+        self.errors = open(self.errors_path, "w")
+        self.process = subprocess.Popen(["wine", self.args.program], env=env,
+                                        stdout=self.errors, stderr=subprocess.STDOUT)
+        self.reader = Reader(self.args.reader, open(self.args.log + ".reader", "w"))
+        # Until Qt has laid the window out and its tree is whole.
+        for _ in range(40):
+            try:
+                self.window = WineWindow(self.reader)
+                break
+            except SystemExit as missing:
+                if self.process.poll() is not None:
+                    break
+                why = str(missing)
+                time.sleep(0.5)
+        else:
+            self.fail("start", why)
+            return False
+        if self.process.poll() is not None:
+            self.fail("start", f"the program ended with status {self.process.returncode}")
+            return False
+        self.log.write({"client": list(self.window.frame.rect)})
+        return True
+
     def place_on_output(self):
         """Where the compositor put the window, in the output's logical
         pixels: the client itself knows no place of its own there. By its
@@ -310,6 +714,8 @@ class Monkey:
     def stop(self):
         """Closes the window as a window manager does (WM_DELETE_WINDOW), so
         that the program ends by itself and the leak checker runs."""
+        if self.wine:
+            return self.stop_under_wine()
         if self.process.poll() is None and self.args.platform == "wayland":
             # The compositor's own close, as its key binding or a title
             # bar's button asks for it (xdg_toplevel.close).
@@ -424,6 +830,24 @@ class Monkey:
             tops.append({"error": str(error)[:120]})
         return {"map_state": state.group(1) if state else mapped[:80], "top_levels": tops}
 
+    def stop_under_wine(self):
+        """Closes the window as its title bar's close does (WM_CLOSE), and
+        waits for the program to end by itself."""
+        if self.process.poll() is None:
+            self.reader.ask("close")
+            closed = time.monotonic()
+            try:
+                self.process.wait(60)
+                self.log.write({"ended_after_close_s": round(time.monotonic() - closed, 2)})
+            except subprocess.TimeoutExpired:
+                self.fail("end", "the program did not end when its window was closed")
+                self.process.kill()
+                self.process.wait()
+        self.reader.end()
+        self.scan_output()
+        if self.process.returncode != 0:
+            self.fail("end", f"the program ended with status {self.process.returncode}")
+
     def fail(self, where, what):
         finding = {"finding": what, "where": where, "after_event": self.event_count,
                    "t": round(time.monotonic() - self.started, 3)}
@@ -448,7 +872,8 @@ class Monkey:
         for line in new.splitlines():
             if not line.strip():
                 continue
-            if any(re.search(pattern, line) for pattern, _ in EXPECTED_OUTPUT):
+            expected = EXPECTED_OUTPUT + (EXPECTED_UNDER_WINE if self.wine else [])
+            if any(re.search(pattern, line) for pattern, _ in expected):
                 continue
             if "ERROR: AddressSanitizer" in line or "ERROR: LeakSanitizer" in line or \
                     "runtime error:" in line:
@@ -562,6 +987,19 @@ class Monkey:
             # the next one takes it over.
             subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=event["text"],
                            text=True, check=False)
+        elif kind == "learn":
+            self.learn(event["texts"])
+        elif kind == "minimise" and self.wine:
+            # No window manager runs there, and Wine leaves the title bar's
+            # buttons to one: the window's own minimise and restore, as its
+            # title bar and the task bar send them on Windows.
+            self.reader.ask("minimise")
+            time.sleep(event["hidden"])
+            self.reader.ask("restore")
+            if not pump(2, lambda: not self.main_window()["minimised"]):
+                self.log.write({"restore": "not restored in 2 s, shown again"})
+                self.reader.ask("show")
+                pump(1)
         elif kind == "minimise":
             self.xdotool("windowminimize", self.xid)
             self.xdotool("windowunmap", self.xid)
@@ -688,14 +1126,13 @@ class Monkey:
 
     def chooser_events(self, rng):
         """In an open chooser: pick a colour, cancel, or a click inside."""
-        open_ones = self.window.choosers()
+        open_ones = self.window.choosers(elements=True)
         if not open_ones:
             node = self.window.lamps[rng.choice(["OPEN", "CLOSE"])]
             x, y = self.spot(rng, node)
             return [{"do": "click", "x": x, "y": y}]
         dialog = open_ones[rng.choice(sorted(open_ones))]
-        buttons = {node.name: node for node in walk(dialog)
-                   if node.getRole() == self.window.pyatspi.ROLE_PUSH_BUTTON}
+        buttons = self.window.buttons(dialog)
         events = []
         choice = rng.random()
         if choice < 0.5:  # a colour picked somewhere in it, then OK
@@ -716,10 +1153,18 @@ class Monkey:
     # --- checks --------------------------------------------------------
 
     def posted_call(self):
-        """One call through the bus, answered by the program's event loop: ms."""
-        start = time.perf_counter()
-        self.window.bar.queryValue().currentValue
-        elapsed = (time.perf_counter() - start) * 1000
+        """One call through the bus, answered by the program's event loop: ms.
+        Under Wine, a message sent to the window (the reader's ping), timed
+        by the reader from its sending to its answer."""
+        if self.wine:
+            answer = self.reader.ask("ping")
+            elapsed = answer["ms"]
+            if not answer["answered"]:
+                self.fail("ping", f"the window did not answer a message in {elapsed:.0f} ms")
+        else:
+            start = time.perf_counter()
+            self.window.bar.queryValue().currentValue
+            elapsed = (time.perf_counter() - start) * 1000
         self.rtt.append(elapsed)
         if elapsed > LATE_MS:
             self.log.write({"late_ms": round(elapsed, 1), "after_event": self.event_count})
@@ -754,9 +1199,281 @@ class Monkey:
                               capture_output=True, check=False).stdout.decode()
         return re.sub(r"\s*%\s*$", "", text.strip())
 
+    # --- under Wine ------------------------------------------------------
+
+    def main_window(self):
+        """The main window as the reader sees it: a minimised one is not
+        among the visible windows."""
+        for top in self.reader.ask("windows")["windows"]:
+            if top["main"]:
+                return top
+        return {"minimised": True, "client": None}
+
+    def screen_boxes(self):
+        """Where each number lies in the window's client area."""
+        w = self.window
+        boxes = {}
+        for name, node in w.spins.items():
+            # The text, left of the arrows, inside the frame.
+            bx, by, bw, bh = w.relative(node)
+            boxes[name] = (bx + 2, by + 2, bw * 3 // 4 - 2, bh - 4)
+        for name, node in w.results.items():
+            bx, by, bw, bh = w.relative(node)
+            boxes[name] = (bx + 2, by + 2, bw - 4, bh - 4)
+        # Qt's Windows style writes the bar's number right of its groove,
+        # within the bar's box, in about its last third.
+        bx, by, bw, bh = w.relative(w.bar)
+        groove = int(bw * 0.66)
+        boxes["bar"] = (bx + groove, by, bw - groove, bh)
+        boxes["percentage"] = w.relative(w.label)
+        return boxes
+
+    def read_screen(self, hidden=()):
+        """What the window under Wine shows, from one photograph of it: each
+        field's text, the bar's own number and the percentage beside it (by
+        OCR, in the places the elements have), and the share of the bar that
+        is filled."""
+        w = self.window
+        x, y = w.on_screen
+        width, height = w.size
+        picture = subprocess.run(["import", "-window", "root", "-crop",
+                                  f"{width}x{height}+{x}+{y}", "+repage", "-depth", "8", "ppm:-"],
+                                 capture_output=True, check=False).stdout
+        boxes = self.screen_boxes()
+        bx, by, bw, bh = w.relative(w.bar)
+        groove = boxes["bar"][0] - bx
+        image = Picture(picture)
+        texts = {name: None if name in hidden else self.glyphs.read(image, box)
+                 for name, box in boxes.items()}
+        for name in ("bar", "percentage"):
+            if texts[name] is not None:
+                texts[name] = texts[name].rstrip("%")
+        inside = chunk = 0
+        for column in range(bx, bx + groove):
+            pixels = [image.rgb(column, row) for row in range(by + 2, by + bh - 2)]
+            if any(bluish(rgb) for rgb in pixels):
+                chunk += 1
+                inside += 1
+            elif any(white(rgb) for rgb in pixels):
+                inside += 1
+        # The field that may have the keyboard, as the operator sees it: its
+        # frame drawn in the highlight colour (or the one the pointer is
+        # over), or its text selected, white on that colour.
+        framed = []
+        for name, node in {**w.spins, **w.results}.items():
+            fx, fy, fw, fh = w.relative(node)
+            edge = sum(bluish(image.rgb(column, fy)) for column in range(fx + 2, fx + fw - 2))
+            selected = sum(bluish(image.rgb(column, fy + fh // 2))
+                           for column in range(fx + 2, fx + fw - 2))
+            if edge > (fw - 4) // 2 or selected > 4:
+                framed.append(name)
+        return {"texts": texts, "fill": chunk / inside if inside else None, "picture": picture,
+                "framed": framed, "image": image, "boxes": boxes}
+
+    def focused_fields(self, reading):
+        """The fields that may have the keyboard: the one whose box holds
+        the text cursor, and those that look as if they had it. Under
+        Wine no element's focus reaches UI Automation's client."""
+        found = set(reading["framed"])
+        caret = self.reader.ask("caret")["caret"]
+        if caret:
+            cx, cy = caret[0] + caret[2] / 2, caret[1] + caret[3] / 2
+            for name, node in {**self.window.spins, **self.window.results}.items():
+                x, y, width, height = node.rect
+                if x <= cx < x + width and y <= cy < y + height:
+                    found.add(name)
+        return found
+
+    # Texts the window shows once calibration() has been typed, from which
+    # Glyphs learns every digit, the point, the minus and the percent sign.
+    TAUGHT = {"SET": "-12.4", "REAL": "98.7", "Prop": "5.0", "Integ": "360", "Travel": "150",
+              "Step": "10", "bar": "0%", "percentage": "0 %"}
+
+    def calibration(self):
+        """Typed first under Wine: SET and REAL, each taken with a click on
+        the next, the last with one on the type that is already chosen
+        (Heating, as the program starts), which leaves no field's text
+        selected; between them and
+        the defaults the window then shows every character of its numbers,
+        and their shapes are learnt."""
+        w = self.window
+        events = []
+        for name in ("SET", "REAL"):
+            x, y, _, h = w.relative(w.spins[name])
+            events += [{"do": "click", "x": x + 8, "y": y + h // 2, "field": name},
+                       {"do": "key", "keys": ["ctrl+a"]},
+                       {"do": "type", "text": self.TAUGHT[name]}]
+        x, y, w_, h = w.relative(w.radios["Heating"])
+        events += [{"do": "click", "x": x + w_ // 2, "y": y + h // 2},
+                   {"do": "learn", "texts": self.TAUGHT}]
+        return events
+
+    def learn(self, texts):
+        pump(QUIET)
+        reading = self.read_screen()
+        for name, text in texts.items():
+            if not self.glyphs.learn(reading["image"], reading["boxes"][name], text):
+                self.log.write({"learn": name, "box": reading["boxes"][name], "characters": [
+                    g[:4] for g in self.glyphs.characters(reading["image"],
+                                                          reading["boxes"][name])]})
+                saved = f"{self.args.log}.learn.png"
+                subprocess.run(["convert", "ppm:-", saved], input=reading["picture"], check=False)
+                raise SystemExit(f"monkey: {name} does not show {text!r} to learn from "
+                                 f"(its picture: {saved})")
+        subprocess.run(["convert", "ppm:-", f"{self.args.log}.learn.png"],
+                       input=reading["picture"], check=False)
+        self.log.write({"learnt": sorted(self.glyphs.known()), "boxes": reading["boxes"]})
+        missing = set("0123456789%") - self.glyphs.known()
+        if missing:
+            raise SystemExit(f"monkey: no shape learnt for {sorted(missing)}")
+
+    def judge(self, reading, focused, lamps):
+        """What is wrong in one reading of the window under Wine, with the
+        values it shows. A text that a chooser hides is None, and nothing
+        that needs it is checked."""
+        w, point = self.window, self.point
+        texts, problems, values = reading["texts"], [], {}
+        for name in w.SPINS:
+            low, high, step = w.ranges[name]
+            form = r"-?\d+" + (re.escape(point) + r"\d" if step < 1 else "")
+            text = texts[name]
+            if text is None:
+                continue
+            if re.fullmatch(form, text) and text != "-0" + (point + "0" if step < 1 else ""):
+                values[name] = float(text.replace(point, "."))
+                if not low <= values[name] <= high and name not in focused:
+                    problems.append(f"{name} shows {text!r}, outside {low} to {high}")
+            elif name not in focused:
+                problems.append(f"{name} shows {text!r} without focus, not a number in the "
+                                "locale's form")
+
+        def tenths(value):
+            return round(value * 10)  # halves to even, as the controller rounds
+        delta = None
+        if "SET" in values and "REAL" in values:
+            delta = tenths(values["SET"]) - tenths(values["REAL"])
+            expected = f"{delta / 10:.1f}".replace(".", point)
+            if expected == f"-0{point}0":
+                expected = expected[1:]
+            if texts["Delta"] not in (None, expected) and not focused & {"SET", "REAL"}:
+                problems.append(f"Delta shows {texts['Delta']!r}, SET {texts['SET']!r} and REAL "
+                                f"{texts['REAL']!r} make {expected!r}")
+        # A result with the cursor in it may have characters selected, white
+        # on the highlight colour, which are not read.
+        for name in ("d_level", "ad_level"):
+            if texts[name] is not None and name not in focused and \
+                    not re.fullmatch(r"-?\d+" + re.escape(point) + r"\d{3}", texts[name]):
+                problems.append(f"{name} shows {texts[name]!r}, not in the locale's form")
+        out_level = texts["OutLevel"]
+        if out_level is not None and "OutLevel" not in focused and \
+                not re.fullmatch(r"-?\d+", out_level):
+            problems.append(f"OutLevel shows {out_level!r}")
+        if delta is not None and "Prop" in values and abs(delta) > tenths(values["Prop"]):
+            lamp = "OPEN" if delta > 0 else "CLOSE"
+            if not lamps[lamp].endswith("active"):
+                problems.append(f"{lamp} not active with an error of {delta} tenths outside "
+                                f"a band of {tenths(values['Prop'])}: lamps {lamps}")
+            if out_level not in (None, "0"):
+                problems.append(f"OutLevel {out_level} while driven outside the band")
+        if all(name.endswith("active") for name in lamps.values()):
+            problems.append(f"both lamps active: {lamps}")
+        # The bar's own number, the percentage beside it and the bar's fill,
+        # all from the one photograph. The fill's edge is a pixel or two off
+        # the number's share of the groove (its frame, the rounding).
+        position = None
+        if texts["bar"] is not None:
+            position = int(texts["bar"]) if texts["bar"].isdigit() else None
+            if position is None or not 0 <= position <= 100:
+                problems.append(f"the bar's number reads {texts['bar']!r}")
+            elif texts["percentage"] not in (None, texts["bar"]):
+                problems.append(f"the bar at {position}, the percentage reads "
+                                f"{texts['percentage']!r}")
+            elif reading["fill"] is None or abs(reading["fill"] * 100 - position) > 4:
+                problems.append(f"the bar at {position} is filled to {reading['fill']}")
+        return problems, values, position
+
+    def check_wine(self, final):
+        """check() under Wine: the elements' names and places from UI
+        Automation, the numbers from the screen. What the screen shows is
+        read again, a tick or more later, while a reading finds something:
+        the valve moves and OCR misreads, and what stays wrong three times
+        is a finding."""
+        if not self.alive():
+            return
+        pump(QUIET)
+        self.scan_output()
+        if not self.alive():
+            return
+        elapsed = round(time.monotonic() - self.started, 3)
+        memory = self.reader.ask("memory")
+        rss = memory.get("working_set_kib")
+        self.rss.append((elapsed, rss))
+        rtts = [round(self.posted_call(), 2) for _ in range(3)]
+        problems, values, position, lamps, focused, shown = [], {}, None, {}, None, {}
+        main, others = None, []
+        for top in self.reader.ask("windows")["windows"]:
+            if top["main"]:
+                main = top
+            elif top["ours"] and top["title"].endswith("lamp colour"):
+                others.append(top)
+            else:
+                problems.append(f"a window {top['title']!r} is open "
+                                f"({'the program' if top['ours'] else 'another program'}'s)")
+        if main is None or main["minimised"]:
+            problems.append("the window is not shown")
+        else:
+            self.window.on_screen = tuple(main["client"][:2])
+            x, y, width, height = main["client"]
+
+            # What a chooser lies over is hidden from the operator, and from
+            # the photograph: its client area, with Wine's frame and title
+            # bar around it.
+            hidden = set()
+            for name, (bx, by, bw, bh) in self.screen_boxes().items():
+                if name == "bar":  # and the groove left of the number
+                    bw, bx = bx + bw - self.window.relative(self.window.bar)[0], \
+                        self.window.relative(self.window.bar)[0]
+                for top in others:
+                    cx, cy, cw, ch = top["client"]
+                    if cx - 12 < x + bx + bw and x + bx < cx + cw + 12 and \
+                            cy - 60 < y + by + bh and y + by < cy + ch + 12:
+                        hidden.add(name)
+            if hidden:
+                self.covered += 1
+            for _ in range(3):
+                reading = self.read_screen(hidden)
+                focused = self.focused_fields(reading)
+                lamps = self.window.lamp_names()
+                found, values, position = self.judge(reading, focused, lamps)
+                shown = reading["texts"]
+                if not found:
+                    break
+                travel = values.get("Travel", 250)
+                pump(3 * travel * 0.002 + 0.5)
+            else:
+                saved = f"{self.args.log}.{self.event_count}.png"
+                subprocess.run(["convert", "ppm:-", saved], input=reading["picture"],
+                               check=False)
+                problems += [f"{problem} (its picture: {os.path.basename(saved)})"
+                             for problem in found]
+            if any(name in self.window.SPINS and name not in values for name in focused):
+                self.half_typed += 1
+            self.condensed += sum(1 for name, text in shown.items()
+                                  if text is None and name not in hidden)
+        for problem in problems:
+            self.fail("check", problem)
+        self.log.write({"check": self.event_count, "t": elapsed, "rss_kib": rss,
+                        "peak_kib": memory.get("peak_kib"), "rtt_ms": rtts, "values": values,
+                        "position": position, "lamps": lamps, "focused": sorted(focused or []),
+                        "shown": shown,
+                        "problems": len(problems), "final": final})
+        self.last_check = time.monotonic()
+
     def check(self, final=False):
         """Waits QUIET s without input, then checks the window against itself
         and the controller."""
+        if self.wine:
+            return self.check_wine(final)
         import pyatspi
         w = self.window
         problems = []
@@ -910,13 +1627,20 @@ class Monkey:
 
     def decimal_point(self):
         """The locale's decimal point, as the window shows its numbers."""
-        text = self.window.text(self.window.spins["SET"])
+        if self.wine:
+            # Glyphs tells a point from a comma by no shape: the locales
+            # under Wine are those with a point (main() sees to it).
+            return "."
+        else:
+            text = self.window.text(self.window.spins["SET"])
         match = re.search(r"\d([^\d-])\d", text)
         return match.group(1) if match else "."
 
     def random_run(self):
         rng = random.Random(self.args.seed)
         done = 0
+        if self.wine:
+            yield self.calibration()
         while done < self.args.events:
             if self.args.seconds and time.monotonic() - self.started >= self.args.seconds:
                 self.log.write({"stopped": "time", "after_event": self.event_count})
@@ -946,6 +1670,7 @@ def summary(monkey, args):
         "findings": len(monkey.findings),
         "half_typed_at_checks": getattr(monkey, "half_typed", 0),
         "percentage_covered_at_checks": monkey.covered,
+        "texts_not_read": monkey.condensed,
         "posted_calls": len(rtt),
         "rtt_ms_median": round(statistics.median(rtt), 2) if rtt else None,
         "rtt_ms_p99": round(rtt[int(len(rtt) * 0.99) - 1], 2) if rtt else None,
@@ -966,7 +1691,13 @@ def main():
     parser.add_argument("--program", default=os.path.join(ROOT, "build", "ui", "regulation"))
     parser.add_argument("--log", default=None)
     parser.add_argument("--locale", default="C")
-    parser.add_argument("--platform", choices=("x11", "wayland"), default="x11")
+    parser.add_argument("--platform", choices=("x11", "wayland", "wine"), default="x11")
+    parser.add_argument("--wine-scale", type=float, default=2,
+                        help="under Wine, the window's scale (QT_SCALE_FACTOR): at 100 %% a "
+                        "digit is some 7 pixels high, and two side by side often touch")
+    parser.add_argument("--reader", default=os.path.join(
+        ROOT, "build-windows", "app", "tests", "windows", "window_reader.exe"),
+        help="under Wine: tests/windows/window_reader.exe, as the Windows build makes it")
     parser.add_argument("--replay", default=None, help="a log whose events are done again")
     parser.add_argument("--check-every", type=float, default=5.0, help="s between checks")
     parser.add_argument("--gap", type=float, default=0.02, help="s after each event")
@@ -990,6 +1721,36 @@ def main():
     args.program = os.path.abspath(args.program)
     args.log = os.path.abspath(args.log)
 
+    if args.platform == "wine":
+        if program_locale(args.locale) not in ("C.UTF-8", "en_US.UTF-8"):
+            raise SystemExit("monkey: under Wine, --locale C or en_US.UTF-8: the numbers are "
+                             "read with a point")
+        args.reader = os.path.abspath(args.reader)
+        if args.program == os.path.join(ROOT, "build", "ui", "regulation"):
+            args.program = os.path.join(ROOT, "build-windows", "app", "folder", "regulation.exe")
+    if os.environ.get("MONKEY_SESSION") != "1" and args.platform == "wine":
+        # A Wine prefix made afresh and an X server of the run's own
+        # (tests/windows/wine_session.sh); no bus: UI Automation's client
+        # is the reader's.
+        for tool in ("wine", "wineserver", "Xvfb", "xdotool", "xclip", "import", "convert",
+                     PYTHON):
+            if not shutil.which(tool):
+                print(f"SKIP: monkey: missing {tool}: run make monkey PLATFORM=wine, which "
+                      "runs it where Wine 10 is", file=sys.stderr)
+                return 77
+        for path in (args.program, args.reader):
+            if not os.path.exists(path):
+                print(f"monkey: no {path}: make windows-app builds it", file=sys.stderr)
+                return 2
+        # The screen a window at a scale of 2 is meant for (3840 by 2160),
+        # on which the lamps' choosers open beside the window and not over
+        # the numbers read from it; wine_session.sh draws there.
+        command = ["bash", find_support("x_server.sh"), WINE_SCREEN, "bash",
+                   os.path.join(ROOT, "tests", "windows", "wine_session.sh"),
+                   args.log + ".wine", PYTHON, os.path.abspath(__file__)] + sys.argv[1:]
+        if "--log" not in sys.argv:
+            command += ["--log", args.log]
+        return subprocess.run(command, env=dict(os.environ, MONKEY_SESSION="1")).returncode
     if os.environ.get("MONKEY_SESSION") != "1":
         # An X server, a D-Bus session and an accessibility bus of the run's own.
         tools = ("swaymsg", "wtype", "grim", "wl-copy") if args.platform == "wayland" \
@@ -1020,10 +1781,11 @@ def main():
     warnings.simplefilter("ignore", DeprecationWarning)
     # libatspi gives up on a call after 800 ms; a stalled program is measured
     # here, so a call waits up to a minute (and then it is a finding).
-    import gi
-    gi.require_version("Atspi", "2.0")
-    from gi.repository import Atspi
-    Atspi.set_timeout(60000, 60000)
+    if args.platform != "wine":
+        import gi
+        gi.require_version("Atspi", "2.0")
+        from gi.repository import Atspi
+        Atspi.set_timeout(60000, 60000)
     log = Log(args.log)
     log.write({"monkey": {"seed": args.seed, "events": args.events, "platform": args.platform,
                           "locale": args.locale, "program": args.program,

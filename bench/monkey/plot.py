@@ -2,8 +2,8 @@
 """The memory of a monkey's run and its posted calls' delay, from its log, as
 one small PNG:  plot.py LOG PICTURE.png [TITLE]
 
-Above, the program's resident size at each check, with the end of the
-warm-up marked; below, the delay of each check's posted calls, on a log
+Above, the program's resident size (under Wine its working set) at each
+check, with the end of the warm-up marked; below, the delay of each check's posted calls, on a log
 scale, with the 100 ms line."""
 import json
 import sys
@@ -36,7 +36,8 @@ def main():
     memory.plot(minutes, mib, linewidth=1)
     warm_up = header.get("warm_up", 0) / 60
     memory.axvline(warm_up, color="grey", linestyle=":", linewidth=1)
-    memory.set_ylabel("RSS, MiB")
+    # Under Wine the working set, as GetProcessMemoryInfo gives it.
+    memory.set_ylabel("working set, MiB" if header.get("platform") == "wine" else "RSS, MiB")
     memory.grid(alpha=0.3)
     memory.set_title(title or f"seed {header.get('seed')}, {checks[-1]['check']} events",
                      fontsize=9)

@@ -288,6 +288,52 @@ private slots:
         }
     }
 
+    // Steps of a tenth add up in binary to a little more or less than the
+    // tenths they show: three down from 0.3 held -2.8e-17, which showed as
+    // "-0.0" (found by the monkey under Wine), two up from 0.1 held
+    // 0.30000000000000004. A step lands on the value its text shows, zero
+    // without a sign.
+    void stepsLandOnWhatTheyShow_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<int>("times");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("REAL 0.3, Down three times") << "CValue"
+                                                    << "0.3"
+                                                    << "Down" << 3 << "0.0";
+        QTest::newRow("SET 0.3, wheel down three notches") << "SValue"
+                                                           << "0.3"
+                                                           << "wheel" << 3 << "0.0";
+        QTest::newRow("REAL -0.3, Up three times") << "CValue"
+                                                   << "-0.3"
+                                                   << "Up" << 3 << "0.0";
+        QTest::newRow("SET 0.1, Up twice") << "SValue"
+                                           << "0.1"
+                                           << "Up" << 2 << "0.3";
+    }
+    void stepsLandOnWhatTheyShow() {
+        QFETCH(QString, name);
+        QFETCH(QString, typed);
+        QFETCH(QString, step);
+        QFETCH(int, times);
+        QFETCH(QString, shown);
+        ShownWindow w;
+        auto* box = w.get<TFloatSpinEdit>(name);
+        w.type(name, typed);
+        QTest::keyClick(box, Qt::Key_Return);
+        for (int i = 0; i < times; ++i) {
+            if (step == "wheel")
+                wheel(box, -1);
+            else
+                QTest::keyClick(box, step == "Up" ? Qt::Key_Up : Qt::Key_Down);
+        }
+        QCOMPARE(box->text(), local(shown));
+        // Exactly what the text says, as a typed value is taken.
+        QVERIFY2(box->value() == shown.toDouble(),
+                 qPrintable(QString::number(box->value(), 'g', 17)));
+    }
+
     // At a limit, a step still commits what was typed before it steps.
     void stepFromALimitTakesTypedText() {
         ShownWindow w;

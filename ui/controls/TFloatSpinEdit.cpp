@@ -31,6 +31,16 @@ double TFloatSpinEdit::taken(double typed) const {
     return std::clamp(value, minimum(), maximum());
 }
 
+void TFloatSpinEdit::stepBy(int steps) {
+    CommittedSpinEdit::stepBy(steps);
+    // Qt adds the step in binary, where tenths add up to a little more or
+    // less than they show: three steps down from 0.3 held -2.8e-17, shown as
+    // "-0.0". A step lands on the value its text shows, as a typed one does.
+    const double shown = taken(value());
+    if (shown != value())
+        setValue(shown);
+}
+
 double TFloatSpinEdit::valueFromText(const QString& text) const {
     const auto typed = TypedNumber::read(text, separators());
     return typed ? taken(typed->value) : value();

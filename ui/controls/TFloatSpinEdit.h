@@ -27,6 +27,9 @@ public:
     QValidator::State validate(QString& text, int& position) const override;
     void fixup(QString& text) const override;
 
+protected:
+    void stepBy(int steps) override;
+
 private:
     QStringList separators() const;
     // What a typed value commits as: rounded to the shown decimals, within
