@@ -438,7 +438,7 @@ endif
 # in $(MUTATE_BUILD)/ with one build directory that is rebuilt incrementally:
 # prints the faults that no test catches, and fails if there is one. Not part
 # of CI: it rebuilds and tests once per fault. ONLY="text" runs the faults
-# whose file or description contains the text.
+# whose file or description contains the text (or one of texts separated by "|").
 MUTATE_BUILD ?= build-mutate
 ONLY ?=
 mutate:

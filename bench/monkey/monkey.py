@@ -84,6 +84,19 @@ LATE_MS = 100.0
 EXPECTED_OUTPUT = [
     # The accessibility bridge, while the bus is still being set up.
     (r"^qt\.accessibility\.atspi: Could not (connect|register)", "bus start-up"),
+    # sway 1.10 (wlroots 0.18) makes each of wtype's keyboards, one a call,
+    # the seat's keyboard before wtype has given it a keymap: the window is
+    # sent "no keymap" (format 0), which Qt does not take and says so, and
+    # wtype's keymap comes right after (seen with WAYLAND_DEBUG=client).
+    (r"^qt\.qpa\.wayland: unknown keymap format: 0$", "wtype's keyboard before its keymap"),
+    # Qt 6.8's own check that its platform plugin told it of a window's
+    # device pixel ratio before the window was updated: at a fractional
+    # scale (1.25, 1.5) under sway 1.10 it finds, now and then, that Qt's
+    # Wayland plugin had not, takes the new ratio and says so (20 and 28
+    # times in two 30-minute runs of seed 1318, at those scales only). The
+    # program sets no window's ratio.
+    (r"^The cached device pixel ratio value was stale on window (update|expose)\.",
+     "Qt's Wayland plugin, late with a fractional scale"),
 ]
 # Under Wine, besides.
 EXPECTED_UNDER_WINE = [
@@ -595,7 +608,6 @@ class Monkey:
         self.started = time.monotonic()
         self.output_seen = 0
         self.last_check = time.monotonic()
-        self.skipped = 0  # events the platform cannot do
         self.wine = args.platform == "wine"
         self.glyphs = Glyphs()
         self.condensed = 0  # texts under Wine with a character not read
@@ -610,12 +622,17 @@ class Monkey:
         self.runtime = runtime
         self.launcher = subprocess.Popen([LAUNCHER, "--launch-immediately"])
         wayland = self.args.platform == "wayland"
+        sanitizer = "detect_leaks=1:detect_stack_use_after_return=1"
+        if wayland:
+            # libwayland-client, Qt's Wayland plugin and Mesa keep no frame
+            # pointers: the fast unwinder stops in libwayland-client, short
+            # of the Qt functions that tests/support/lsan.supp names.
+            sanitizer += ":fast_unwind_on_malloc=0"
         env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
                    QT_QPA_PLATFORM="wayland" if wayland else "xcb",
                    LC_ALL=program_locale(self.args.locale), XDG_RUNTIME_DIR=runtime,
-                   ASAN_OPTIONS=os.environ.get(
-                       "ASAN_OPTIONS", "detect_leaks=1:detect_stack_use_after_return=1"),
-                   LSAN_OPTIONS="suppressions=" + find_support("lsan.supp"),
+                   ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", sanitizer),
+                   LSAN_OPTIONS="print_suppressions=0:suppressions=" + find_support("lsan.supp"),
                    UBSAN_OPTIONS="print_stacktrace=1")
         self.errors_path = self.args.log + ".stderr"
         self.errors = open(self.errors_path, "w")
@@ -629,6 +646,14 @@ class Monkey:
                     return True
             return False
 
+        if wayland:
+            # One pointer for the whole run, there before the program: a new
+            # one for each click cost a Python start and the clients' wait
+            # for the seat's new pointer, a second or more under load.
+            self.pointer = subprocess.Popen(
+                ["bash", find_support("wayland_input.sh"), "pointer"], stdin=subprocess.PIPE,
+                stdout=subprocess.PIPE, text=True)
+            self.point_at("move", 0, 0)
         self.process = subprocess.Popen([self.args.program], env=env, stdout=self.errors,
                                         stderr=subprocess.STDOUT)
         if not pump(30, lambda: found() or self.process.poll() is not None) or not found():
@@ -723,28 +748,39 @@ class Monkey:
                 self.process.wait()
         if self.process.poll() is None:
             try:
-                from Xlib import X, display, protocol
-                screen = display.Display()
-                window = screen.create_resource_object("window", int(self.xid))
-                protocols = screen.intern_atom("WM_PROTOCOLS")
-                delete = screen.intern_atom("WM_DELETE_WINDOW")
-                message = protocol.event.ClientMessage(
-                    window=window, client_type=protocols, data=(32, [delete, X.CurrentTime, 0,
-                                                                     0, 0]))
-                window.send_event(message)
-                screen.flush()
-                screen.close()
+                self.send_close()
                 closed = time.monotonic()
                 try:
                     self.process.wait(20)
                 except subprocess.TimeoutExpired:
-                    # Where it is stuck, for the finding, then a while longer.
+                    # Where it is stuck, for the finding: whether the window
+                    # is still mapped (the close not taken) or gone (taken,
+                    # and something else keeps the program), what the program
+                    # still shows, and whether a second close is taken.
+                    self.log.write({"stuck_after_close": self.still_shown()})
                     if shutil.which("gdb"):
-                        with open(self.args.log + ".stuck.txt", "w") as stuck:
-                            subprocess.run(["gdb", "-p", str(self.process.pid), "-batch", "-ex",
-                                            "thread apply all bt 20"], stdout=stuck,
-                                           stderr=subprocess.STDOUT, check=False)
-                    self.process.wait(160)
+                        self.where_stuck()
+                    # An X event that is no input, a property changed on the
+                    # window: if the close was only put aside by the program
+                    # (Qt sets user input aside while a local event loop
+                    # excludes it), the next event lets it through.
+                    subprocess.run(["xprop", "-id", str(self.xid), "-f", "_MONKEY_NUDGE", "32c",
+                                    "-set", "_MONKEY_NUDGE", "1"], capture_output=True)
+                    try:
+                        self.process.wait(20)
+                    except subprocess.TimeoutExpired:
+                        pass
+                    self.log.write({"ended_after_nudge": self.process.poll() is not None})
+                    if self.process.poll() is None:
+                        self.send_close()
+                        try:
+                            self.process.wait(20)
+                        finally:
+                            self.log.write({"second_close_taken":
+                                            self.process.poll() is not None})
+                    self.process.wait(120)
+                    # Ended at last, but the first close was lost or set aside.
+                    self.fail("end", "the program did not end on its window's first close")
                 self.log.write({"ended_after_close_s": round(time.monotonic() - closed, 2)})
             except subprocess.TimeoutExpired:
                 self.fail("end", "the program did not end when its window was closed")
@@ -754,9 +790,65 @@ class Monkey:
         self.scan_output()
         if status != 0:
             self.fail("end", f"the program ended with status {status}")
+        if getattr(self, "pointer", None):
+            self.pointer.stdin.close()
+            self.pointer.wait()
         self.launcher.terminate()
         self.launcher.wait()
         shutil.rmtree(self.runtime, ignore_errors=True)
+
+    def send_close(self):
+        """WM_DELETE_WINDOW to the shown window, as a window manager sends it."""
+        from Xlib import X, display, protocol
+        screen = display.Display()
+        window = screen.create_resource_object("window", int(self.xid))
+        protocols = screen.intern_atom("WM_PROTOCOLS")
+        delete = screen.intern_atom("WM_DELETE_WINDOW")
+        message = protocol.event.ClientMessage(
+            window=window, client_type=protocols, data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+        window.send_event(message)
+        # A round trip: the server has dealt with the request before the
+        # connection goes.
+        screen.sync()
+        screen.close()
+
+    def where_stuck(self):
+        """gdb's look at a program that does not end: every thread's stack,
+        and what of Qt's could refuse a close (a modal window, a popup) or
+        keep the program after it (the windows that still count as open)."""
+        asks = ["thread apply all bt 20"]
+        for name, symbol in (("modal window", "_ZN15QGuiApplication11modalWindowEv"),
+                             ("active modal widget", "_ZN12QApplication17activeModalWidgetEv"),
+                             ("active popup", "_ZN12QApplication17activePopupWidgetEv"),
+                             ("focus window", "_ZN15QGuiApplication11focusWindowEv"),
+                             ("active window", "_ZN12QApplication12activeWindowEv")):
+            asks += [f"echo {name}: ", f"print ((void *(*)()) {symbol})()"]
+        asks += ["echo quit on last window closed: ",
+                 "print (int) ((char (*)()) _ZN15QGuiApplication22quitOnLastWindowClosedEv)()"]
+        command = ["gdb", "-p", str(self.process.pid), "-batch"]
+        for ask in asks:
+            command += ["-ex", ask]
+        with open(self.args.log + ".stuck.txt", "w") as stuck:
+            subprocess.run(command, stdout=stuck, stderr=subprocess.STDOUT, check=False)
+
+    def still_shown(self):
+        """The closed window's map state, and the program's top levels as the
+        bus has them: role, title, and whether shown or modal."""
+        mapped = subprocess.run(["xwininfo", "-id", str(self.xid)], capture_output=True,
+                                text=True).stdout
+        state = re.search(r"Map State: (\w+)", mapped)
+        tops = []
+        try:
+            for index in range(self.app.childCount):
+                top = self.app[index]
+                if top is not None:
+                    states = top.getState()
+                    tops.append({"role": top.getRoleName(), "name": top.name,
+                                 "showing": states.contains(self.window.pyatspi.STATE_SHOWING),
+                                 "modal": states.contains(self.window.pyatspi.STATE_MODAL)})
+        except Exception as error:  # the bus may not answer a stuck program
+            tops.append({"error": str(error)[:120]})
+        return {"map_state": state.group(1) if state else mapped[:80], "top_levels": tops}
 
     def stop_under_wine(self):
         """Closes the window as its title bar's close does (WM_CLOSE), and
@@ -821,15 +913,30 @@ class Monkey:
         subprocess.run(["bash", find_support("wayland_input.sh"), *map(str, words)],
                        check=False, capture_output=True)
 
+    def point_at(self, *words):
+        """One command to the run's virtual pointer, done when it answers."""
+        self.pointer.stdin.write(" ".join(map(str, words)) + "\n")
+        self.pointer.stdin.flush()
+        answer = self.pointer.stdout.readline().strip()
+        if answer != "done":
+            raise SystemExit(f"monkey: the pointer, asked {' '.join(map(str, words))!r}, "
+                             f"answered {answer or 'nothing (it ended)'!r}")
+
     def do_on_wayland(self, event):
-        """One event through the compositor: a virtual pointer that clicks
-        (no wheel, no drag: the tests' pointer has neither) and a virtual
-        keyboard. What cannot be done there is counted as skipped."""
+        """One event through the compositor: the run's virtual pointer, a
+        virtual keyboard, and the clipboard set by wl-copy."""
         kind = event["do"]
-        if kind in ("click", "press"):
-            x, y = self.absolute(event["x"], event["y"])
-            for _ in range(event.get("repeat", 1) if kind == "click" else 1):
-                self.wayland("click", x, y)
+        if kind == "click":
+            self.point_at("click", *self.absolute(event["x"], event["y"]),
+                          event.get("repeat", 1))
+        elif kind == "press":
+            self.point_at("press", *self.absolute(event["x"], event["y"]), event["hold"])
+        elif kind == "drag":
+            self.point_at("drag", *self.absolute(event["x"], event["y"]),
+                          *self.absolute(event["to_x"], event["to_y"]))
+        elif kind == "wheel":
+            self.point_at("wheel", *self.absolute(event["x"], event["y"]),
+                          "up" if event["up"] else "down", event["repeat"])
         elif kind == "key":
             for key in event["keys"]:
                 if "+" in key:
@@ -839,7 +946,9 @@ class Monkey:
                     self.wayland("key", key)
         elif kind == "type":
             self.wayland("type", event["text"])
-        elif kind == "clipboard" and shutil.which("wl-copy"):
+        elif kind == "clipboard":
+            # wl-copy serves the selection from a process of its own, until
+            # the next one takes it over, as xclip does on X.
             subprocess.run(["wl-copy"], input=event["text"], text=True, check=False)
         elif kind == "minimise":
             # sway has no minimised state: its scratchpad hides a window and
@@ -864,7 +973,7 @@ class Monkey:
         elif kind == "pause":
             pump(event["seconds"])
         else:
-            self.skipped += 1
+            raise SystemExit(f"monkey: no event {kind!r}")
 
     def do(self, event):
         """Does one event, given as the log holds it."""
@@ -1580,7 +1689,6 @@ def summary(monkey, args):
         "seconds": round(time.monotonic() - monkey.started, 1),
         "findings": len(monkey.findings),
         "half_typed_at_checks": getattr(monkey, "half_typed", 0),
-        "skipped_events": monkey.skipped,
         "percentage_covered_at_checks": monkey.covered,
         "texts_not_read": monkey.condensed,
         "posted_calls": len(rtt),
@@ -1665,7 +1773,8 @@ def main():
         return subprocess.run(command, env=dict(os.environ, MONKEY_SESSION="1")).returncode
     if os.environ.get("MONKEY_SESSION") != "1":
         # An X server, a D-Bus session and an accessibility bus of the run's own.
-        tools = ("swaymsg", "wtype", "grim") if args.platform == "wayland" else ("xdotool", "xclip")
+        tools = ("swaymsg", "wtype", "grim", "wl-copy") if args.platform == "wayland" \
+            else ("xdotool", "xclip", "xwininfo")
         for tool in tools + ("dbus-run-session", LAUNCHER, PYTHON):
             if not shutil.which(tool):
                 print(f"SKIP: monkey: missing {tool}: run scripts/setup/install-deps monkey",

@@ -355,3 +355,82 @@ TEST(RegulationCycle, LongRunSaturatesWithoutFault) {
     // Each period adds 500 and its two ticks take 2 back from the limit.
     EXPECT_EQ(s.OutLevel, Int32Max - 2);
 }
+
+// The first period back in the band after a forced one takes its proportional
+// part from the fall of the error since then, and d_level shows the increment
+// before the limit of one full travel per period, which only the demand gets.
+TEST(RegulationCycle, BackInTheBandTheIncrementIsShownUnlimited) {
+    struct Case {
+        const char* name = nullptr;
+        Inputs forced, inBand;
+        const char* dLevel = nullptr;
+        std::int32_t outLevel = 0;
+    } cases[] = {
+        {"forced open, then just below SET", {30.0, 20.0}, {30.0, 29.0}, "-899.722", -500},
+        {"forced closed, then at the band's foot",
+         {-20.0, 120.0, 1.0, 0},
+         {-20.0, -20.0, 1.0, 0},
+         "70000.000",
+         500},
+        {"forced open, then just below SET, narrow band",
+         {30.0, -19.0, 1.0, 0},
+         {30.0, 29.0, 1.0, 0},
+         "-24000.000",
+         -500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRegulatorState s = fresh();
+        cycle(s, c.forced);
+        ASSERT_TRUE(s.ForceOpen || s.ForceClose);
+        cycle(s, c.inBand);
+        EXPECT_FALSE(s.ForceOpen || s.ForceClose);
+        EXPECT_EQ(shown(s).dLevel, c.dLevel);
+        EXPECT_EQ(s.OutLevel, c.outLevel);
+    }
+}
+
+// Integral wind-up as the window runs it at Prop 1.0, Integ 1, Travel 250 and
+// Step 0: two actuator ticks a second, each due before the period that ends
+// the second. A demand built up this way is worked off, never dropped, when
+// the error turns round in the band.
+TEST(RegulationCycle, WoundUpDemandIsWorkedOffNotDropped) {
+    const auto second = [](TRegulatorState& s, double real) {
+        RefreshCycle(s, 0);
+        RefreshCycle(s, 0);
+        RegulationCycle(s, 31.0, real, 1.0, 1);
+    };
+    TRegulatorState s = fresh();
+    for (int t = 0; t < 250; ++t)
+        second(s, 30.0);
+    EXPECT_EQ(s.OutLevel, 124502);
+    EXPECT_GE(s.Position, TravelSteps - 2);
+
+    // REAL above SET: the demand falls by 250 to 500 steps a period, so OPEN
+    // stays on for about 494 s more.
+    int seconds = 0;
+    do {
+        second(s, 31.5);
+        ++seconds;
+    } while (s.Opening && seconds < 1000);
+    EXPECT_GE(seconds, 490);
+    EXPECT_LE(seconds, 500);
+    EXPECT_FALSE(s.ForceOpen || s.ForceClose);
+}
+
+// The fraction carried stays below one step even where "%.3f" shows 1.000:
+// with the defaults and SET 33.0 each period after the first adds 0.833, and
+// the whole step only moves on the seventh.
+TEST(RegulationCycle, CarriedFractionThatReadsOneIsNoStepYet) {
+    TRegulatorState s = fresh();
+    std::vector<Shown> seen;
+    for (int period = 0; period < 7; ++period) {
+        cycle(s, {33.0});
+        seen.push_back(shown(s));
+        EXPECT_LT(s.ADLevel, 1.0);
+    }
+    EXPECT_EQ(seen[5].adLevel, "1.000");
+    EXPECT_EQ(seen[5].outLevel, seen[4].outLevel);
+    EXPECT_EQ(seen[6].outLevel, "305");
+    EXPECT_EQ(seen[6].adLevel, "0.833");
+}

@@ -2,7 +2,7 @@
 """Puts each fault of tests/faults/faults.txt into a scratch copy of the sources, one
 at a time, runs the tests against it and prints the faults no test caught.
 
-Usage: tests/faults/mutate.py [--only TEXT] [--jobs N] [--dir DIR]
+Usage: tests/faults/mutate.py [--only TEXT[|TEXT...]] [--jobs N] [--dir DIR]
        tests/faults/mutate.py --windows [--window-tests REGEX] [--only TEXT] [--jobs N] [--dir DIR]
 
 The copy and its one build directory live in DIR (build-mutate); each fault
@@ -152,12 +152,18 @@ def build(build_dir, jobs, log):
 
 
 def failed_tests(build_dir, jobs, log):
-    """Runs the tests, stopping at the first failure; the names that failed."""
-    done = subprocess.run(["ctest", "--test-dir", str(build_dir), "-j", str(jobs),
-                           "--stop-on-failure", "--output-on-failure", "-E", NOT_RUN,
-                           "--timeout", "120"],
-                          stdout=log, stderr=subprocess.STDOUT)
-    if done.returncode == 0:
+    """Runs the tests, stopping at the first failure; the names that failed.
+    Those without a display, a bus or a clock to watch go first: they take
+    seconds, and ctest waits for a running desktop test (up to a minute)
+    before it stops, so that a fault they catch costs no desktop test."""
+    for selection in (["-LE", "desktop"], ["-L", "desktop"]):
+        done = subprocess.run(["ctest", "--test-dir", str(build_dir), "-j", str(jobs),
+                               "--stop-on-failure", "--output-on-failure", "-E", NOT_RUN,
+                               "--timeout", "120", *selection],
+                              stdout=log, stderr=subprocess.STDOUT)
+        if done.returncode != 0:
+            break
+    else:
         return []
     failed_log = build_dir / "Testing" / "Temporary" / "LastTestsFailed.log"
     names = []
@@ -286,7 +292,8 @@ def main():
     signal.signal(signal.SIGTERM, interrupted)
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--only", default="",
-                        help="only the faults whose file or description contains this text")
+                        help="only the faults whose file or description contains this text, "
+                             "or one of several texts separated by |")
     parser.add_argument("--jobs", type=int, default=2)
     parser.add_argument("--dir", help="build-mutate, or build-mutate-windows with --windows")
     parser.add_argument("--windows", action="store_true",
@@ -312,8 +319,10 @@ def main():
             if fault.platform:
                 print(f"not run here: {FAULTS.name}:{fault.line}: {fault} "
                       f"(for the tests on {fault.platform}: make mutate-{fault.platform})")
+    # "|" separates texts: no fault's file or description holds one.
+    texts = [text.strip().lower() for text in args.only.split("|")]
     chosen = [f for f in faults
-              if f.platform == platform and args.only.lower() in str(f).lower()]
+              if f.platform == platform and any(text in str(f).lower() for text in texts)]
     if not chosen:
         sys.exit(f"no fault matches {args.only!r}")
 

@@ -5,6 +5,12 @@
 #   wayland_input.sh click X Y       button 1 at X,Y in logical pixels of the
 #                                    output, where sway's tree gives windows
 #   wayland_input.sh move X Y        the pointer to X,Y, no button
+#   wayland_input.sh press X Y S     button 1 held down S seconds at X,Y
+#   wayland_input.sh drag X Y TX TY  button 1 pressed at X,Y, released at TX,TY
+#   wayland_input.sh wheel X Y up|down N   N notches of the wheel at X,Y
+#   wayland_input.sh pointer         a pointer that stays: the same commands
+#                                    on stdin, one a line, each answered
+#                                    "done" (wayland_pointer.py)
 #   wayland_input.sh type TEXT       TEXT typed on a keyboard (wtype)
 #   wayland_input.sh key NAME...     keys pressed and released in turn, by
 #                                    their XKB names (Return, Tab, BackSpace)
@@ -15,8 +21,8 @@
 # The headless backend has no input devices, and sway's own seat cursor
 # (swaymsg seat - cursor) reaches no client while the seat has no pointer:
 # the pointer is a virtual one (wayland_pointer.py), which lives for the
-# one action. The keyboard is a virtual one (wtype), which goes
-# to the window with the keyboard focus. Each call makes a new one, with a
+# one action, or for all of them with "pointer". The keyboard is a virtual
+# one (wtype), which goes to the window with the keyboard focus. Each call makes a new one, with a
 # keymap of its own: a key sent at once, before the client has taken the new
 # keymap in, is lost (Qt 6.4 lost one, 6.8 two), so each call waits a moment
 # first.
@@ -29,15 +35,10 @@ action=${1:-}
 settle=(-s 300)
 [ $# -ge 1 ] && shift
 case $action in
-click | move)
-    # The first output's logical size, by which the pointer's absolute
-    # position is told.
-    read -r width height < <(swaymsg -t get_outputs |
-        python3 -c 'import json, sys
-r = json.load(sys.stdin)[0]["rect"]
-print(r["width"], r["height"])')
-    python3 "$(dirname "$0")/wayland_pointer.py" "$action" "$1" "$2" "$width" "$height"
+click | move | press | drag | wheel)
+    python3 "$(dirname "$0")/wayland_pointer.py" "$action" "$@"
     ;;
+pointer) exec python3 "$(dirname "$0")/wayland_pointer.py" ;;
 type) wtype "${settle[@]}" -- "$1" ;;
 key)
     keys=()
@@ -62,7 +63,8 @@ else:
 ' "$1"
     ;;
 *)
-    echo "usage: $0 click X Y | move X Y | type TEXT | key NAME... | chord MOD KEY |" \
+    echo "usage: $0 click X Y | move X Y | press X Y S | drag X Y TX TY |" \
+        "wheel X Y up|down N | pointer | type TEXT | key NAME... | chord MOD KEY |" \
         "window APP_ID" >&2
     exit 2
     ;;

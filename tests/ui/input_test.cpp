@@ -5,6 +5,7 @@
 #include "ui/Application.h"
 #include "ui/controls/TFloatSpinEdit.h"
 #include "ui/controls/TSpinEdit.h"
+#include "ui/controls/TypedNumber.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -12,6 +13,10 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <QtTest/qtestspontaneevent.h>
+
+#include <cmath>
+#include <limits>
+#include <optional>
 
 namespace {
 
@@ -371,6 +376,32 @@ private slots:
         QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
         QVERIFY2(box->text().size() <= 64, qPrintable(QString::number(box->text().size())));
         QVERIFY(box->text().startsWith(QStringLiteral("7777")));
+    }
+
+    // A number beyond a double's range, which an input's 64 characters no
+    // longer let through, still reads with its sign: an infinity, or a zero
+    // of its sign for one too small, for the input's range to decide.
+    void typedNumberBeyondADoubleKeepsItsSign_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("value");
+        const QString digits(400, u'9');
+        const QString tiny = QStringLiteral("0.") + QString(400, u'0') + QStringLiteral("1");
+        const double inf = std::numeric_limits<double>::infinity();
+        QTest::newRow("far above") << digits << inf;
+        QTest::newRow("far above, +") << "+" + digits << inf;
+        QTest::newRow("far below") << "-" + digits << -inf;
+        QTest::newRow("far below, minus sign") << QStringLiteral("\u2212") + digits << -inf;
+        QTest::newRow("tiny") << tiny << 0.0;
+        QTest::newRow("tiny below zero") << "-" + tiny << -0.0;
+    }
+
+    void typedNumberBeyondADoubleKeepsItsSign() {
+        QFETCH(QString, typed);
+        QFETCH(double, value);
+        const std::optional<TypedNumber> read = TypedNumber::read(typed, {QStringLiteral(".")});
+        QVERIFY(read.has_value());
+        QCOMPARE(read->value, value);
+        QCOMPARE(std::signbit(read->value), std::signbit(value));
     }
 
     // The wheel over an input without focus neither changes it nor takes

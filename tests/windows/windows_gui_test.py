@@ -195,6 +195,17 @@ class Image:
         self.width, self.height = int(fields[1]), int(fields[2])
         self.pixels = fields[4]
 
+    @classmethod
+    def from_pixmap(cls, data, width, height):
+        """An image from an X server's ZPixmap of 24-bit colour, four bytes
+        a pixel, blue first (Xvfb's, little-endian)."""
+        assert len(data) == 4 * width * height, "not a 32-bit-per-pixel ZPixmap"
+        pixels = bytearray(3 * width * height)
+        pixels[0::3], pixels[1::3], pixels[2::3] = data[2::4], data[1::4], data[0::4]
+        image = cls.__new__(cls)
+        image.width, image.height, image.pixels = width, height, bytes(pixels)
+        return image
+
     def rgb(self, x, y):
         i = 3 * (y * self.width + x)
         return self.pixels[i], self.pixels[i + 1], self.pixels[i + 2]
@@ -357,15 +368,29 @@ def lamps_lit(image):
             if sum(red(rgb) for _, _, rgb in image.region(x, y, w, h)) >= 100}
 
 
-def watch_travel(window, out, seconds):
-    """Photographs the window as fast as it can for a while: (time, bar's
-    fill, lamps lit) of each photograph."""
-    seen = []
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        at = time.monotonic()
-        image = client_image(window, out / "windows-travel.png")
-        seen.append((at, bar_filled(image), lamps_lit(image)))
+def watch_travel(window, seconds):
+    """Photographs the window's client area as fast as it can for a while:
+    (time, bar's fill, lamps lit) of each photograph. The photographs come
+    through this script's own X connection (python-xlib), each timed at the
+    middle of its request and reply, a few milliseconds apart: a program
+    started for each one (import) would add its own start-up to its time,
+    which a loaded machine stretches by tenths of a second, and a travel's
+    time would take that for the valve's."""
+    from Xlib import X, display
+    left, top, _, _ = client_area(window_geometry(window))
+    screen = display.Display()
+    try:
+        drawable = screen.create_resource_object("window", int(window))
+        seen = []
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            asked = time.monotonic()
+            grabbed = drawable.get_image(left, top, *DESIGN_SIZE, X.ZPixmap, 0xFFFFFFFF)
+            at = (asked + time.monotonic()) / 2
+            image = Image.from_pixmap(grabbed.data, *DESIGN_SIZE)
+            seen.append((at, bar_filled(image), lamps_lit(image)))
+    finally:
+        screen.close()
     return seen
 
 
@@ -424,7 +449,7 @@ def forced_travels(window, image, program, out, listener, trace, seconds=66):
         type_into(window, image, *FIELDS["REAL"], "40.0" if closing else "20.0")
         # The step comes with the controller's next period, up to a second
         # after the value is taken; a travel of Travel 1 s then follows.
-        taken = travel(watch_travel(window, out, 4), "CLOSE" if closing else "OPEN",
+        taken = travel(watch_travel(window, 4), "CLOSE" if closing else "OPEN",
                        full=not closing)
         travels.append(taken)
         if taken is not None:
