@@ -415,8 +415,9 @@ windows-bench: windows-app
 # make monkey PLATFORM=wine: the monkey on the Windows program as make
 # windows-app leaves it, run from its folder, read back through UI Automation
 # by tests/windows/window_reader.exe and from the screen (bench/monkey/monkey.py).
+# The test group brings xclip, which holds what it pastes; the root has it.
 monkey-wine: windows-app
-	$(DEPS) windows-gui
+	$(DEPS) windows-gui test
 	$(MONKEY) --platform wine --program $(WINDOWS_APP)/folder/regulation.exe \
 	    --reader $(WINDOWS_APP)/tests/windows/window_reader.exe --log $(MONKEY_LOG) $(MONKEY_RUN)
 

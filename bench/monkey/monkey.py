@@ -555,6 +555,7 @@ class WineWindow:
         self.origin = self.on_screen = tuple(main["client"][:2])
         self.size = tuple(main["client"][2:])
         self.ranges = layout_ranges()
+        self.layouts = {}  # the choosers' elements, by title (choosers())
 
     def relative(self, node):
         """A node's box relative to the window's client area as the tree was
@@ -564,9 +565,28 @@ class WineWindow:
 
     def choosers(self, elements=False):
         """The program's windows but the main one, by title; with their
-        elements when asked (a whole tree: some seconds under Wine)."""
-        answer = self.reader.ask("tree" if elements else "windows")
-        return {w["title"]: Node(w) for w in answer["windows"] if w["ours"] and not w["main"]}
+        elements when asked. Those are read from UI Automation once a title
+        and kept relative to the window: each read of a tree makes the
+        program's working set grow under Wine (some 45 KiB a read of the
+        main window's tree, measured), which would pass for the program's
+        own growth."""
+        answer = self.reader.ask("windows")
+        found = {w["title"]: Node(w) for w in answer["windows"] if w["ours"] and not w["main"]}
+        if not elements:
+            return found
+        if any(title not in self.layouts for title in found):
+            for top in self.reader.ask("tree")["windows"]:
+                if top["ours"] and not top["main"] and top["title"] not in self.layouts:
+                    cx, cy = top["client"][:2]
+                    self.layouts[top["title"]] = [
+                        {"name": e["name"], "type": e["type"],
+                         "rect": [e["rect"][0] - cx, e["rect"][1] - cy] + e["rect"][2:]}
+                        for e in top["elements"]]
+        for title, node in found.items():
+            cx, cy = node.rect[:2]
+            node.elements = [Node(dict(e, rect=[cx + e["rect"][0], cy + e["rect"][1]] +
+                                       e["rect"][2:])) for e in self.layouts.get(title, [])]
+        return found
 
     def buttons(self, dialog):
         return {n.name: n for n in dialog.elements if n.type == BUTTON}
