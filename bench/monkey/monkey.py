@@ -612,6 +612,7 @@ class Monkey:
         self.glyphs = Glyphs()
         self.condensed = 0  # texts under Wine with a character not read
         self.covered = 0  # checks that found the percentage under a chooser
+        self.last_field = None  # the field of the last event that went to one
 
     # --- the program -----------------------------------------------------
 
@@ -1295,6 +1296,11 @@ class Monkey:
         the text cursor, and those that look as if they had it. Under
         Wine no element's focus reaches UI Automation's client."""
         found = set(reading["framed"])
+        # The field the last click went to may hold the keyboard and text
+        # not yet taken when neither its frame nor the reader's caret shows
+        # it: so it was in Step after a paste (seed 47, event 7720).
+        if self.last_field:
+            found.add(self.last_field)
         caret = self.reader.ask("caret")["caret"]
         if caret:
             cx, cy = caret[0] + caret[2] / 2, caret[1] + caret[3] / 2
@@ -1635,6 +1641,8 @@ class Monkey:
                     event["t"] = round(time.monotonic() - self.started, 3)
                 self.log.write(event)
                 self.do(event)
+                if "field" in event:
+                    self.last_field = event["field"]
                 pump(self.args.gap)
                 if self.event_count % 10 == 0:
                     self.posted_call()
