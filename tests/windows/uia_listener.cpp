@@ -15,6 +15,8 @@
 //
 // Exits 0 once it has listened, whatever it heard or failed to subscribe to,
 // so that the caller judges it; 2 on bad arguments, 3 without the window.
+#include "tests/windows/wait_for_window.h"
+
 #include <windows.h>
 
 #include <objbase.h>
@@ -107,17 +109,6 @@ public:
         return S_OK;
     }
 };
-
-HWND waitForWindow(const wchar_t* title, DWORD milliseconds) {
-    const ULONGLONG until = GetTickCount64() + milliseconds;
-    for (;;) {
-        if (HWND window = FindWindowW(nullptr, title))
-            return window;
-        if (GetTickCount64() >= until)
-            return nullptr;
-        Sleep(100);
-    }
-}
 
 } // namespace
 

@@ -30,6 +30,8 @@
 //   close     the title bar's close (WM_CLOSE, posted)
 //
 // An unknown command is answered {"error": ...}. Ends at the end of its input.
+#include "tests/windows/wait_for_window.h"
+
 #include <windows.h>
 
 #include <objbase.h>
@@ -179,17 +181,6 @@ std::string windows(IUIAutomation* client, DWORD program, HWND main) {
         first = false;
     }
     return out + "]}";
-}
-
-HWND waitForWindow(const wchar_t* title, DWORD milliseconds) {
-    const ULONGLONG until = GetTickCount64() + milliseconds;
-    for (;;) {
-        if (HWND window = FindWindowW(nullptr, title))
-            return window;
-        if (GetTickCount64() >= until)
-            return nullptr;
-        Sleep(100);
-    }
 }
 
 double milliseconds(LARGE_INTEGER from, LARGE_INTEGER to) {
