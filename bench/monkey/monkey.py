@@ -1423,13 +1423,7 @@ class Monkey:
         Automation, the numbers from the screen. What the screen shows is
         read again, a tick or more later, while a reading finds something:
         the valve moves and OCR misreads, and what stays wrong three times
-        is a finding."""
-        if not self.alive():
-            return
-        pump(QUIET)
-        self.scan_output()
-        if not self.alive():
-            return
+        is a finding. Called by check() once the program is known alive."""
         elapsed = round(time.monotonic() - self.started, 3)
         memory = self.reader.ask("memory")
         rss = memory.get("working_set_kib")
@@ -1498,17 +1492,17 @@ class Monkey:
     def check(self, final=False):
         """Waits QUIET s without input, then checks the window against itself
         and the controller."""
-        if self.wine:
-            return self.check_wine(final)
-        import pyatspi
-        w = self.window
-        problems = []
         if not self.alive():
             return
         pump(QUIET)
         self.scan_output()
         if not self.alive():
             return
+        if self.wine:
+            return self.check_wine(final)
+        import pyatspi
+        w = self.window
+        problems = []
         rss = None
         try:
             with open(f"/proc/{self.process.pid}/status") as status:
