@@ -605,6 +605,8 @@ class Monkey:
         self.event_count = 0
         self.rtt = []  # ms of each posted call
         self.rss = []  # (s, KiB)
+        self.scale = 1  # the output's, on Wayland
+        self.rss_at_scale = []  # (s, scale, KiB)
         self.started = time.monotonic()
         self.output_seen = 0
         self.last_check = time.monotonic()
@@ -963,6 +965,7 @@ class Monkey:
         elif kind == "scale":
             subprocess.run(["swaymsg", "output", "*", "scale", str(event["scale"])],
                            capture_output=True)
+            self.scale = event["scale"]
             pump(0.5)
             # sway keeps a floating window's place in logical pixels, which a
             # larger scale can put beyond the output: the operator brings it
@@ -1503,16 +1506,22 @@ class Monkey:
         import pyatspi
         w = self.window
         problems = []
-        rss = None
+        rss, parts = None, {}
         try:
             with open(f"/proc/{self.process.pid}/status") as status:
                 for line in status:
                     if line.startswith("VmRSS:"):
                         rss = int(line.split()[1])
+                    # The heap apart from mapped files and the shared
+                    # memory of Wayland's window buffers, which follow the
+                    # scale and not the time.
+                    elif line.startswith(("RssAnon:", "RssFile:", "RssShmem:")):
+                        parts[line.split(":")[0][3:].lower()] = int(line.split()[1])
         except OSError:
             pass
         elapsed = round(time.monotonic() - self.started, 3)
         self.rss.append((elapsed, rss))
+        self.rss_at_scale.append((elapsed, self.scale, rss))
         rtts = [round(self.posted_call(), 2) for _ in range(3)]
 
         # A fault report: a box of the program's own, any top level but the
@@ -1611,6 +1620,7 @@ class Monkey:
         for problem in problems:
             self.fail("check", problem)
         self.log.write({"check": self.event_count, "t": elapsed, "rss_kib": rss,
+                        "rss_parts_kib": parts, "scale": self.scale,
                         "rtt_ms": rtts, "values": values, "position": position,
                         "lamps": lamp_names, "problems": len(problems),
                         "final": final})
@@ -1703,6 +1713,20 @@ def summary(monkey, args):
         "rss_kib_last": rss[-1] if rss else None,
         "rss_growth_kib_after_warm_up": (warm[-1] - warm[0]) if len(warm) > 1 else None,
     }
+    # On Wayland the size follows the output's scale: window buffers and
+    # glyphs four times the pixels at 2 as at 1. A leak shows as a higher
+    # peak at the same scale after the warm-up than before it.
+    before, after = {}, {}
+    for t, scale, kib in monkey.rss_at_scale:
+        if kib is not None:
+            peaks = after if t >= args.warm_up else before
+            peaks[scale] = max(peaks.get(scale, 0), kib)
+    if len(before) > 1 or len(after) > 1:
+        result["rss_peak_kib_by_scale"] = {
+            str(scale): [before.get(scale), after.get(scale)]
+            for scale in sorted(set(before) | set(after))}
+        growth = [after[scale] - before[scale] for scale in after if scale in before]
+        result["rss_peak_growth_kib_at_a_scale"] = max(growth) if growth else None
     return result
 
 

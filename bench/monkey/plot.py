@@ -33,7 +33,14 @@ def main():
     mib = [c["rss_kib"] / 1024 for c in checks]
     figure, (memory, delay) = plt.subplots(2, 1, figsize=(6, 3.6), dpi=100, sharex=True,
                                            gridspec_kw={"height_ratios": [2, 1]})
-    memory.plot(minutes, mib, linewidth=1)
+    memory.plot(minutes, mib, linewidth=1, label="resident")
+    # The heap alone, where a log has it: the rest is mapped files and, on
+    # Wayland, the window's buffers, whose size follows the output's scale.
+    anon = [(c["t"] / 60, c["rss_parts_kib"]["anon"] / 1024) for c in checks
+            if c.get("rss_parts_kib", {}).get("anon")]
+    if anon:
+        memory.plot([t for t, _ in anon], [m for _, m in anon], linewidth=1, label="heap")
+        memory.legend(fontsize=7, loc="lower right")
     warm_up = header.get("warm_up", 0) / 60
     memory.axvline(warm_up, color="grey", linestyle=":", linewidth=1)
     # Under Wine the working set, as GetProcessMemoryInfo gives it.
