@@ -400,8 +400,10 @@ def travel(seen, lamp, full):
     takes, from the bar's fill while it lies between 10 % and 90 %: its
     slope against the photographs' times, fitted by least squares, so that
     no photograph's lateness, about a tenth of a second under Wine, counts
-    whole. None if the lamp never lit, the bar never got to its end, or
-    fewer than three photographs saw it in between."""
+    whole. With it, the photographs in between and the longest time between
+    two of them: a slow valve is seen in many, a starved photographer in a
+    few with a long gap. None if the lamp never lit, the bar never got to its
+    end, or fewer than three photographs saw it in between."""
     lit = next((i for i, (_, _, lamps) in enumerate(seen) if lamps == {lamp}), None)
     if lit is None:
         return None
@@ -418,7 +420,8 @@ def travel(seen, lamp, full):
     mean_filled = sum(filled for _, filled in between) / len(between)
     spread = sum((at - mean_at) ** 2 for at, _ in between)
     slope = sum((at - mean_at) * (filled - mean_filled) for at, filled in between) / spread
-    return 1 / abs(slope) if slope else None
+    gap = max(b - a for (a, _), (b, _) in zip(between, between[1:]))
+    return (1 / abs(slope), len(between), gap) if slope else None
 
 
 def forced_travels(window, image, program, out, listener, trace, seconds=66):
@@ -464,8 +467,10 @@ def forced_travels(window, image, program, out, listener, trace, seconds=66):
           f"{len(travels) // 2 + len(travels) % 2} to 0 % under CLOSE, "
           f"{len(travels) // 2} to 100 % under OPEN")
     check(f"each full travel takes Travel, {TRAVEL:g} s, within 10 %",
-          times and all(abs(t - TRAVEL) <= 0.1 * TRAVEL for t in times),
-          ", ".join(f"{t:.2f} s" for t in times) if times else "none seen")
+          times and all(abs(t - TRAVEL) <= 0.1 * TRAVEL for t, _, _ in times),
+          ", ".join(f"{t:.2f} s" if abs(t - TRAVEL) <= 0.1 * TRAVEL else
+                    f"{t:.2f} s ({photos} photographs, {gap:.2f} s apart at most)"
+                    for t, photos, gap in times) if times else "none seen")
     new = visible_windows() - shown
     check("and shows no message", not new,
           ", ".join(run("xdotool", "getwindowname", w).strip() for w in new))
