@@ -606,7 +606,7 @@ class Monkey:
         self.rtt = []  # ms of each posted call
         self.rss = []  # (s, KiB)
         self.scale = 1  # the output's, on Wayland
-        self.rss_at_scale = []  # (s, scale, KiB)
+        self.heap = []  # (s, KiB): the resident size's anonymous part
         self.started = time.monotonic()
         self.output_seen = 0
         self.last_check = time.monotonic()
@@ -1521,7 +1521,7 @@ class Monkey:
             pass
         elapsed = round(time.monotonic() - self.started, 3)
         self.rss.append((elapsed, rss))
-        self.rss_at_scale.append((elapsed, self.scale, rss))
+        self.heap.append((elapsed, parts.get("anon")))
         rtts = [round(self.posted_call(), 2) for _ in range(3)]
 
         # A fault report: a box of the program's own, any top level but the
@@ -1713,20 +1713,17 @@ def summary(monkey, args):
         "rss_kib_last": rss[-1] if rss else None,
         "rss_growth_kib_after_warm_up": (warm[-1] - warm[0]) if len(warm) > 1 else None,
     }
-    # On Wayland the size follows the output's scale: window buffers and
-    # glyphs four times the pixels at 2 as at 1. A leak shows as a higher
-    # peak at the same scale after the warm-up than before it.
-    before, after = {}, {}
-    for t, scale, kib in monkey.rss_at_scale:
-        if kib is not None:
-            peaks = after if t >= args.warm_up else before
-            peaks[scale] = max(peaks.get(scale, 0), kib)
-    if len(before) > 1 or len(after) > 1:
-        result["rss_peak_kib_by_scale"] = {
-            str(scale): [before.get(scale), after.get(scale)]
-            for scale in sorted(set(before) | set(after))}
-        growth = [after[scale] - before[scale] for scale in after if scale in before]
-        result["rss_peak_growth_kib_at_a_scale"] = max(growth) if growth else None
+    # On Wayland the size follows the output's scale, and lags it: window
+    # buffers of four times the pixels at 2 as at 1, which the compositor
+    # may still hold after the scale has come back, so that neither the
+    # sizes at two moments nor the peaks at one scale compare. A leak shows
+    # as a higher peak after the warm-up than before it, of the whole and of
+    # the heap (the anonymous part, without mapped files and buffers).
+    for key, series in (("rss", monkey.rss), ("heap", monkey.heap)):
+        before = [kib for t, kib in series if kib is not None and t < args.warm_up]
+        after = [kib for t, kib in series if kib is not None and t >= args.warm_up]
+        if before and after:
+            result[f"{key}_peak_kib_before_and_after_warm_up"] = [max(before), max(after)]
     return result
 
 
